@@ -1,0 +1,41 @@
+// Factories for the real platform implementations (SDL2, SDL_image,
+// SDL_ttf, SDL_mixer, SQLite, libcurl). Only the program's entry points and
+// the tests see this header; no SDL, SQLite or curl type appears in it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/director.h"
+#include "engine/http.h"
+#include "engine/services.h"
+
+namespace engine::backend {
+
+struct WindowConfig {
+    std::string title = "Brindlecap";
+    int width = 0, height = 0;  // canvas in points; 0: fit a 9:16 canvas to the screen
+    bool fullscreen = false;
+    bool vsync = true;
+};
+
+// Initialises SDL's video and event subsystems. headless picks SDL's
+// offscreen/dummy drivers so no display is needed. Safe to call twice.
+bool initVideo(bool headless);
+void shutdownVideo();
+
+// A resizable window; the canvas keeps its size and is letterboxed, and
+// taps are mapped through the letterbox. Null when no window can be made.
+std::unique_ptr<View> makeWindowView(const WindowConfig& config);
+// Draws into memory with SDL's software renderer; no display needed.
+std::unique_ptr<View> makeOffscreenView(int width, int height);
+
+// SDL_mixer output; null when no audio device can be opened.
+std::unique_ptr<AudioBackend> makeMixerAudio();
+std::unique_ptr<TextRasterizer> makeTtfRasterizer();
+
+// SQLite file store. A file that is unreadable or not a database is moved
+// aside (never deleted) and a fresh store starts.
+std::shared_ptr<KeyValueStore> openSqliteStore(const std::string& path);
+
+}  // namespace engine::backend
