@@ -1,0 +1,29 @@
+// The desktop program's command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/services.h"
+
+struct CommandLine {
+    bool help = false, version = false, fullscreen = false, mute = false, listReminders = false;
+    std::optional<engine::Language> language;
+    std::string dataDir;          // "" = the default location
+    int windowWidth = 0, windowHeight = 0;
+    std::optional<uint32_t> seed;
+    std::string feedUrl;          // "" = the built-in address
+    std::string demoDir;          // non-empty: headless demo run
+};
+
+struct CommandLineResult {
+    std::optional<CommandLine> options;
+    std::string error;  // one line, set when options is empty
+};
+
+CommandLineResult parseCommandLine(const std::vector<std::string>& args);
+std::string commandLineHelp();
+// $XDG_DATA_HOME/brindlecap, else ~/.local/share/brindlecap.
+std::string defaultDataDir();

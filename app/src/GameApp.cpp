@@ -1,0 +1,57 @@
+// Launch and lifecycle of the game.
+#include "app/GameApp.h"
+
+#include <cstdio>
+
+#include "app/FirstScene.h"
+
+namespace {
+
+std::unique_ptr<GameApp>& appOwner() {
+    static std::unique_ptr<GameApp> owner;
+    return owner;
+}
+
+GameApp::ViewFactory& viewFactory() {
+    static GameApp::ViewFactory factory;
+    return factory;
+}
+
+}  // namespace
+
+void brindlecapLibraryLoad() {
+    std::fprintf(stderr, "D/main: brindlecap native library loaded\n");
+    auto fresh = std::make_unique<GameApp>();
+    // Swap first, then let the old object go, so the owner is never empty.
+    std::unique_ptr<GameApp> old = std::move(appOwner());
+    appOwner() = std::move(fresh);
+    old.reset();
+}
+
+GameApp* brindlecapApp() { return appOwner().get(); }
+
+void brindlecapUnload() { appOwner().reset(); }
+
+GameApp::~GameApp() = default;
+
+void GameApp::setViewFactory(ViewFactory factory) { viewFactory() = std::move(factory); }
+
+void GameApp::initGLContextAttrs() {
+    engine::Application::setSurfaceFormat({8, 8, 8, 8, 24, 8});
+}
+
+bool GameApp::applicationDidFinishLaunching() {
+    auto& director = engine::Director::instance();
+    if (!director.getView() && viewFactory()) director.setView(viewFactory()(kViewName));
+    director.setDisplayStats(false);
+    director.setAnimationInterval(kFrameInterval);
+    float width = director.getWinSize().width;
+    director.setContentScaleFactor(width > 0 ? kDesignWidth / width : 1.0f);
+
+    if (auto* scene = createFirstScene()) director.runWithScene(scene);
+    return true;
+}
+
+void GameApp::applicationDidEnterBackground() { engine::Director::instance().stopAnimation(); }
+
+void GameApp::applicationWillEnterForeground() { engine::Director::instance().startAnimation(); }

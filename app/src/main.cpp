@@ -1,0 +1,50 @@
+// The desktop program: parse the command line, then play in a window,
+// run the headless demo, or list the reminders.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/Demo.h"
+#include "app/Runtime.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    auto parsed = parseCommandLine(args);
+    if (!parsed.options) {
+        std::fprintf(stderr, "brindlecap: %s\n", parsed.error.c_str());
+        return 2;
+    }
+    const CommandLine& o = *parsed.options;
+    if (o.help) {
+        std::fputs(commandLineHelp().c_str(), stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::printf("brindlecap %s\n", BRINDLE_VERSION);
+        return 0;
+    }
+
+    RuntimeConfig config;
+    config.dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
+    if (o.listReminders) return listReminders(config.dataDir);
+
+    std::vector<std::string> tried;
+    config.assetsDir = findAssetsDir(argv[0], tried);
+    if (config.assetsDir.empty()) {
+        std::fprintf(stderr, "brindlecap: cannot find the game's assets; looked in:\n");
+        for (auto& t : tried) std::fprintf(stderr, "  %s\n", t.c_str());
+        return 1;
+    }
+    if (auto err = prepareDataDir(config.dataDir); !err.empty()) {
+        std::fprintf(stderr, "brindlecap: --data-dir %s: %s\n", config.dataDir.c_str(), err.c_str());
+        return 2;
+    }
+    config.feedUrl = o.feedUrl;
+    config.language = o.language;
+    config.seed = o.seed;
+    config.mute = o.mute;
+
+    if (!o.demoDir.empty()) return runDemo(o, config);
+    return runWindowed(o, config);
+}

@@ -1,0 +1,125 @@
+// Boots the real game headless (offscreen drawing, a temporary data
+// directory, a chosen language), drives it with a virtual clock, taps and
+// keys, and lets a test read what a player would see and hear.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/director.h"
+#include "engine/label.h"
+#include "engine/menu.h"
+#include "engine/services.h"
+#include "engine/sprite.h"
+#include "recording_java_side.h"
+
+namespace harness {
+
+// Replays a fixed list of values (cycling), or a seeded sequence.
+class FixedRandom : public engine::RandomSource {
+public:
+    explicit FixedRandom(std::vector<uint32_t> values) : values_(std::move(values)) {}
+    uint32_t next() override {
+        if (values_.empty()) return 0;
+        uint32_t v = values_[pos_ % values_.size()];
+        ++pos_;
+        return v;
+    }
+    size_t drawn() const { return pos_; }
+
+private:
+    std::vector<uint32_t> values_;
+    size_t pos_ = 0;
+};
+
+// A wall clock that moves only when told; local time follows $TZ.
+class FixedClock : public engine::WallClock {
+public:
+    explicit FixedClock(int64_t unixSeconds) : micros_(unixSeconds * 1000000) {}
+    int64_t nowMicroseconds() override { return micros_; }
+    std::tm localTime(int64_t unixSeconds) override;
+    void set(int64_t unixSeconds) { micros_ = unixSeconds * 1000000; }
+    void advance(double seconds) { micros_ += int64_t(seconds * 1e6); }
+
+private:
+    int64_t micros_;
+};
+
+struct HarnessOptions {
+    engine::Language language = engine::Language::English;
+    int width = 1080, height = 1920;
+    std::optional<uint32_t> seed = 1;   // null: the system's arc4random
+    int64_t clockStart = 1706695200;     // 2024-01-31 10:00:00 UTC
+    std::string dataDir;                 // "" = a fresh temporary directory
+    bool launch = true;                  // run the launch sequence at once
+};
+
+class Harness {
+public:
+    explicit Harness(HarnessOptions options = {});
+    ~Harness();
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    // Library load and launch, as the platform would run them.
+    void launch();
+    // Steps the director through `seconds` of virtual time.
+    void advance(double seconds, double frame = 1.0 / 60.0);
+    // Steps until cond holds (true) or maxSeconds have passed (false).
+    bool advanceUntil(const std::function<bool()>& cond, double maxSeconds, double frame = 1.0 / 60.0);
+    // Taps the centre of a node (world space). False when it is not visible.
+    bool tap(engine::Node* node);
+    void tapPoint(const engine::Vec2& world);
+    void pressKey(int keyCode);
+    void background();
+    void foreground();
+
+    engine::Scene* scene() const;
+    // Depth-first, drawing order, over the running scene.
+    std::vector<engine::Node*> findAll(const std::function<bool(engine::Node*)>& pred) const;
+    template <class T>
+    T* find() const {
+        auto all = findAll([](engine::Node* n) { return dynamic_cast<T*>(n) != nullptr; });
+        return all.empty() ? nullptr : static_cast<T*>(all.front());
+    }
+    template <class T>
+    std::vector<T*> findAllOf() const {
+        std::vector<T*> out;
+        for (auto* n : findAll([](engine::Node* n) { return dynamic_cast<T*>(n) != nullptr; }))
+            out.push_back(static_cast<T*>(n));
+        return out;
+    }
+    // Sprites currently visible in the tree with this texture file.
+    std::vector<engine::Sprite*> visibleSprites(const std::string& textureFile) const;
+    // Text of every label visible in the tree with non-zero opacity.
+    std::vector<std::string> visibleTexts() const;
+    // The menu item whose normal image shows this file and is visible.
+    engine::MenuItemSprite* button(const std::string& imageFile) const;
+    // Whether a node, its ancestors included, would be seen (visible, opaque > 0).
+    static bool isShown(const engine::Node* node);
+
+    // Sounds heard since the start (or the last clearSounds).
+    const std::vector<engine::SoundEvent>& sounds() const { return sounds_; }
+    std::vector<std::string> effects() const;
+    void clearSounds() { sounds_.clear(); }
+    RecordingJavaSide& java() { return *java_; }
+    FixedClock& clock() { return *clock_; }
+    const std::string& dataDir() const { return dataDir_; }
+    // Writes the last drawn frame as PNG.
+    bool renderPng(const std::string& path);
+
+private:
+    HarnessOptions options_;
+    std::string dataDir_;
+    bool ownsDataDir_ = false;
+    std::shared_ptr<RecordingJavaSide> java_;
+    std::shared_ptr<FixedClock> clock_;
+    std::vector<engine::SoundEvent> sounds_;
+};
+
+}  // namespace harness
