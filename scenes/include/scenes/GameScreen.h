@@ -1,0 +1,155 @@
+// The frame the three memory games share: background, back button and back
+// key, the announcement band with its two-step start timer, and the result
+// screen with its buttons and advert step. Each game derives from it and
+// supplies its board, its rules and its per-game result values.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "engine/label.h"
+#include "engine/menu.h"
+#include "engine/sprite.h"
+
+class App2AppLayer;
+
+class GameScreen : public engine::Layer {
+public:
+    // The creation sequence; false only when the layer cannot initialise.
+    bool init() override;
+    void onEnterTransitionDidFinish() override;
+
+    // --- frame ---
+    void setBackView();
+    void setCloseView();
+    void pushClose(engine::Node* sender);
+    void onKeyReleased(int keyCode);
+    // Announcement (Order and Matrix).
+    void showInfo(const std::string& text);
+    void showInfoAnime(bool show);
+    void startScheduleOnce(float delay, int kind);
+    virtual void finishScheduleStart(float dt);
+    virtual void finishScheduleLight(float dt);
+    // Pops the board's cards in at scattered moments.
+    void intoCardView();
+
+    // --- result screen ---
+    void setResultView();
+    void showResultView();
+    void showResultTitle01();
+    void showResultTitle02();
+    void showResultCenter();
+    void showResultScore();
+    void runScheduleScore(float dt);
+    void showResultSakura01();
+    void showResultSakura02();
+    void showResultSakura03();
+    void showResultButton();
+    void setResultScore(double value);
+    void setResultBest(double value);
+
+    // --- result actions ---
+    void pushPlay(engine::Node* sender);
+    void pushShare(engine::Node* sender);
+    void pushOther(engine::Node* sender);
+    void showGameInterstitial();
+
+    // --- what tests and the demo read ---
+    int getGameState() const { return gameState; }
+    const std::string& getShareText() const { return shareText; }
+    bool isResultShown() const { return resultCover && resultCover->isVisible(); }
+
+protected:
+    GameScreen();
+
+    // Per-game hooks.
+    virtual void preloadTextures() {}
+    virtual void setPlayView() = 0;
+    // Runs on entering-transition finished (the game's start hook).
+    virtual void startGame() = 0;
+    // The cards intoCardView pops in.
+    virtual std::vector<engine::Sprite*> boardCards() const = 0;
+    // A new instance of the same game, in its scene (replay).
+    virtual engine::Scene* createSameScene() const = 0;
+    virtual int getResultSakuraLevel(double score) const = 0;
+    virtual float getResultScorePercent(float score) const = 0;
+    virtual bool isNewRecord() const = 0;
+    // The four share lines, already formatted.
+    virtual std::array<std::string, 4> shareLines(float percent) const = 0;
+    // Advert rule for the counter value read before this result.
+    virtual bool wantsInterstitial(int counter) const = 0;
+    // Layout differences of the result screen.
+    virtual float resultCenterYFactor() const { return 22.0f / 40.0f; }
+    virtual float resultTitleLiftDivisor() const { return 40.0f; }
+    // Position shows seconds and hundredths; the others whole numbers.
+    virtual bool resultIsTime() const { return false; }
+    // Announcement z-order (Order 104, Matrix 4); 0 = no announcement.
+    virtual int infoZOrder() const { return 0; }
+
+    float fit(float designLength) const;
+    void buildInfoBand(const engine::Color3& color);
+
+    // Shared members.
+    engine::Size displaySize;
+    engine::Vec2 displayOrigin;
+    bool seEnabled = false;
+    std::string shareText;
+    int gameState = 0;
+
+    const int zOrderBack = 0;
+    const int zOrderResult = 200;
+    const int zOrderClose = 300;
+    const int zOrderApp2App = 400;
+    const float infoAnimeTime = 0.25f;
+    const float infoShowTime = 1.0f;
+    const float lightWaitTime = 1.0f;
+    const float resultStepTime = 0.25f;
+    const float scoreInterval = 0.05f;
+    const float fadeTime = 0.25f;
+
+    engine::Vec2 screenCenter;
+    engine::Sprite* infoBand = nullptr;
+    engine::Label* infoLabel = nullptr;
+
+    // Result hand-over (Position uses seconds; the others whole numbers).
+    double resultScore = 0, resultBest = 0, scoreStep = 0, scoreCount = 0;
+    int sakuraLevel = 1;
+
+    // Result nodes.
+    engine::Vec2 centerPosition, titlePosition;
+    engine::Sprite* resultCover = nullptr;
+    engine::Sprite* resultTitle = nullptr;
+    engine::Sprite* resultCenter = nullptr;
+    engine::Label* scoreLabel = nullptr;
+    engine::Label* bestLabel = nullptr;
+    std::array<engine::Sprite*, 4> scoreDigits{};
+    std::array<engine::Sprite*, 4> bestDigits{};
+    std::array<engine::Sprite*, 2> secMarks{};
+    engine::Sprite* sakuraIcon = nullptr;
+    engine::Sprite* starBase = nullptr;
+    std::array<engine::Sprite*, 6> starSprites{};
+    engine::Menu* shareMenu = nullptr;
+    engine::Label* shareLabel = nullptr;
+    engine::Menu* playMenu = nullptr;
+    engine::Menu* rateMenu = nullptr;
+    App2AppLayer* app2AppLayer = nullptr;
+};
+
+// createScene()/create() of a game class T deriving from GameScreen.
+template <class T>
+T* createGameScreen() {
+    T* screen = new T();
+    if (!screen->init()) {
+        delete screen;
+        return nullptr;
+    }
+    screen->autorelease();
+    return screen;
+}
+
+template <class T>
+engine::Scene* createGameScene() {
+    auto* scene = engine::Scene::create();
+    if (auto* layer = createGameScreen<T>()) scene->addChild(layer);
+    return scene;
+}
