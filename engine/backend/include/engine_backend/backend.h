@@ -3,6 +3,7 @@
 // the tests see this header; no SDL, SQLite or curl type appears in it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,9 @@ struct WindowConfig {
     int width = 0, height = 0;  // canvas in points; 0: fit a 9:16 canvas to the screen
     bool fullscreen = false;
     bool vsync = true;
+    // Called from pollEvents when the window is minimised and when it comes
+    // back; either may be empty.
+    std::function<void()> onBackground, onForeground;
 };
 
 // Initialises SDL's video and event subsystems. headless picks SDL's
@@ -26,12 +30,17 @@ void shutdownVideo();
 
 // A resizable window; the canvas keeps its size and is letterboxed, and
 // taps are mapped through the letterbox. Null when no window can be made.
+// A finished frame stays in the back buffer (so a capture can read it)
+// until waitForNextFrame or the next beginFrame shows it.
 std::unique_ptr<View> makeWindowView(const WindowConfig& config);
 // Draws into memory with SDL's software renderer; no display needed.
+// Null for a size outside 1 .. kMaxImagePixels pixels.
 std::unique_ptr<View> makeOffscreenView(int width, int height);
 
-// SDL_mixer output; null when no audio device can be opened.
+// SDL_mixer output; null when no audio device can be opened. Effects play
+// at their own pitch (SDL_mixer has no pitch control).
 std::unique_ptr<AudioBackend> makeMixerAudio();
+// SDL_ttf text; null when SDL_ttf cannot start.
 std::unique_ptr<TextRasterizer> makeTtfRasterizer();
 
 // SQLite file store. A file that is unreadable or not a database is moved
