@@ -3,6 +3,7 @@
 // holds a reference to its target so the target outlives the request.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,20 +16,27 @@ namespace engine {
 
 struct HttpResponse {
     bool succeeded = false;     // transfer completed with a 2xx status
-    long status = 0;            // HTTP status, 0 when none was received
-    std::vector<uint8_t> body;  // bytes as received (capped, see limits)
-    std::string error;          // why it failed, for logs and tests
+    long status = 0;            // last HTTP status received, 0 when none
+    // Bytes as received when the transfer completed, whatever the status (an
+    // error page stays readable); empty when the transfer itself failed
+    // (no connection, timeout, refused redirect, body over the cap).
+    std::vector<uint8_t> body;
+    std::string error;  // why it failed, for logs and tests
 };
 
 struct HttpLimits {
     long connectTimeoutMs = 5000;
     long totalTimeoutMs = 15000;
+    // A larger body ends the transfer as a failure.
     size_t maxBodyBytes = 1 << 20;
+    // Clamped to 0..5.
     long maxRedirects = 5;
 };
 
 struct HttpRequest {
-    std::string url;  // only http:// and https:// are fetched
+    // Only http:// and https:// are fetched, and redirects may lead only
+    // to those schemes.
+    std::string url;
     HttpLimits limits;
     RefPtr<Ref> target;  // kept alive until the handler has run
     std::function<void(const HttpResponse&)> handler;
@@ -36,14 +44,21 @@ struct HttpRequest {
 
 class HttpClient {
 public:
+    // The installed client; a libcurl client is made on first use.
     static HttpClient& instance();
     virtual ~HttpClient() = default;
+    // Never calls the handler before returning: every outcome, a refused
+    // address included, arrives through Director::step.
     virtual void send(HttpRequest request) = 0;
-    // Requests queued or in flight (for tests and shutdown).
+    // Requests sent whose handler has not run yet (for tests and shutdown).
     virtual size_t pending() const = 0;
-    // Stops the worker; pending requests complete as failures. Idempotent.
+    // Stops the worker; requests not yet finished complete as failures
+    // (their handlers still run in a later step). Later sends fail the same
+    // way. Idempotent.
     virtual void shutdown() = 0;
 };
+// Replaces the installed client (the old one is shut down); null goes back
+// to a fresh libcurl client on the next instance().
 void setHttpClient(std::unique_ptr<HttpClient> client);
 std::unique_ptr<HttpClient> makeCurlHttpClient();
 

@@ -2,6 +2,7 @@
 // the wrong type gives the caller's default.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,11 +21,14 @@ public:
     JsonValue child(const std::string& key) const;
     // A string member, or def when absent or not a string.
     std::string getString(const std::string& key, const std::string& def = "") const;
-    // An integer member that fits in 32 bits, or def otherwise.
+    // An integer member that fits in 32 bits, or def otherwise (fractions,
+    // exponents and out-of-range numbers included).
     int32_t getInt(const std::string& key, int32_t def = 0) const;
-    // Array length (0 when not an array) and element access.
+    // Array length (0 when not an array) and element access (missing when
+    // out of range).
     size_t size() const;
     JsonValue at(size_t index) const;
+    // Calls fn for each element of an array; nothing for any other value.
     void forEach(const std::function<void(const JsonValue&)>& fn) const;
 
 private:
@@ -32,12 +36,15 @@ private:
     explicit JsonValue(const void* impl, std::shared_ptr<const void> owner)
         : impl_(impl), owner_(std::move(owner)) {}
     const void* impl_ = nullptr;
-    std::shared_ptr<const void> owner_;
+    std::shared_ptr<const void> owner_;  // keeps the tree alive
 };
 
 class JsonDocument {
 public:
-    // Strict RFC 8259 parse; nullopt when the text is not one JSON value.
+    // Arrays and objects nested deeper than this are refused.
+    static constexpr int kMaxDepth = 512;
+    // Strict RFC 8259 parse of every byte of text (UTF-8 only, no comments,
+    // nothing after the value); nullopt when it is not one JSON value.
     static std::optional<JsonDocument> parse(const std::string& text);
     JsonValue root() const;
 

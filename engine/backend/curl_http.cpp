@@ -1,0 +1,280 @@
+// The HTTP client on libcurl: one worker thread drives every transfer through
+// a multi handle; finished transfers are handed to the director so their
+// handlers (and the release of their targets) happen on the main thread.
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+#include "engine/director.h"
+#include "engine/http.h"
+
+namespace engine {
+namespace {
+
+constexpr long kMostRedirects = 5;
+// Less than one byte per second for this long counts as a stalled server,
+// even when the total timeout is still far away.
+constexpr long kStallSeconds = 10;
+
+using PendingCount = std::shared_ptr<std::atomic<size_t>>;
+
+// What the main thread receives. The request is moved out and destroyed
+// inside the posted task, so the target's last release is on the main
+// thread whichever thread drops the last pointer to this record.
+struct Completion {
+    HttpRequest request;
+    HttpResponse response;
+    PendingCount pending;
+    std::atomic<bool> counted{true};
+    ~Completion() {
+        if (counted) --*pending;
+    }
+};
+
+void deliver(HttpRequest request, HttpResponse response, const PendingCount& pending) {
+    auto done = std::make_shared<Completion>();
+    done->request = std::move(request);
+    done->response = std::move(response);
+    done->pending = pending;
+    Director::instance().postToMainThread([done = std::move(done)] {
+        HttpRequest request = std::move(done->request);
+        if (request.handler) request.handler(done->response);
+        done->counted = false;
+        --*done->pending;
+    });
+}
+
+HttpResponse failure(std::string why) {
+    HttpResponse r;
+    r.error = std::move(why);
+    return r;
+}
+
+bool startsWithNoCase(const std::string& s, const char* prefix) {
+    size_t n = std::char_traits<char>::length(prefix);
+    if (s.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+    return true;
+}
+
+// The address may come from downloaded data: refuse other schemes before
+// curl guesses one, and control bytes (a NUL would cut the address short).
+std::string checkUrl(const std::string& url) {
+    if (!startsWithNoCase(url, "http://") && !startsWithNoCase(url, "https://"))
+        return "only http:// and https:// addresses are fetched";
+    for (char c : url)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return "address holds a control character";
+    return "";
+}
+
+struct Transfer {
+    HttpRequest request;
+    HttpResponse response;
+    CURL* easy = nullptr;
+    bool tooLarge = false;
+    char errorText[CURL_ERROR_SIZE] = {};
+    ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
+    }
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t bytes = size * count;
+    auto& body = t->response.body;
+    if (bytes > t->request.limits.maxBodyBytes - body.size()) {
+        t->tooLarge = true;
+        return 0;  // any count but `bytes` aborts the transfer
+    }
+    body.insert(body.end(), data, data + bytes);
+    return bytes;
+}
+
+class CurlHttpClient final : public HttpClient {
+public:
+    CurlHttpClient() {
+        static std::once_flag globalInit;
+        std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        multi_ = curl_multi_init();
+        if (multi_) worker_ = std::thread([this] { run(); });
+        else stopping_ = true;
+    }
+
+    ~CurlHttpClient() override {
+        shutdown();
+        if (multi_) curl_multi_cleanup(multi_);
+    }
+
+    void send(HttpRequest request) override {
+        ++*pending_;
+        std::string bad = checkUrl(request.url);
+        if (!bad.empty()) {
+            deliver(std::move(request), failure(bad), pending_);
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!stopping_) {
+                queue_.push_back(std::move(request));
+                curl_multi_wakeup(multi_);
+                return;
+            }
+        }
+        deliver(std::move(request), failure("the HTTP client has shut down"), pending_);
+    }
+
+    size_t pending() const override { return pending_->load(); }
+
+    void shutdown() override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+            if (multi_) curl_multi_wakeup(multi_);
+        }
+        if (worker_.joinable()) worker_.join();
+    }
+
+private:
+    void run() {
+        for (;;) {
+            std::deque<HttpRequest> incoming;
+            bool stop;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                incoming.swap(queue_);
+                stop = stopping_;
+            }
+            if (stop) {
+                failAll(std::move(incoming));
+                return;
+            }
+            for (auto& request : incoming) start(std::move(request));
+
+            int running = 0;
+            curl_multi_perform(multi_, &running);
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi_, &left))
+                if (msg->msg == CURLMSG_DONE) finish(msg->easy_handle, msg->data.result);
+            // Woken early by send() and shutdown(); the timeout only paces
+            // curl's own timers.
+            curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+        }
+    }
+
+    void start(HttpRequest request) {
+        auto t = std::make_unique<Transfer>();
+        t->request = std::move(request);
+        t->easy = curl_easy_init();
+        if (!t->easy) {
+            deliver(std::move(t->request), failure("cannot create a transfer"), pending_);
+            return;
+        }
+        const HttpLimits& lim = t->request.limits;
+        CURL* e = t->easy;
+        long connectMs = lim.connectTimeoutMs > 0 ? lim.connectTimeoutMs : HttpLimits{}.connectTimeoutMs;
+        long totalMs = lim.totalTimeoutMs > 0 ? lim.totalTimeoutMs : HttpLimits{}.totalTimeoutMs;
+        curl_easy_setopt(e, CURLOPT_URL, t->request.url.c_str());
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(e, CURLOPT_MAXREDIRS, std::clamp(lim.maxRedirects, 0L, kMostRedirects));
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, totalMs);
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        // Refuses an announced oversize body before any of it arrives; the
+        // write callback catches bodies without a length.
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(
+            std::min<size_t>(lim.maxBodyBytes, static_cast<size_t>(INT64_MAX))));
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText);
+        if (curl_multi_add_handle(multi_, e) != CURLM_OK) {
+            deliver(std::move(t->request), failure("cannot start the transfer"), pending_);
+            return;
+        }
+        active_[e] = std::move(t);
+    }
+
+    void finish(CURL* easy, CURLcode result) {
+        auto it = active_.find(easy);
+        if (it == active_.end()) return;
+        std::unique_ptr<Transfer> t = std::move(it->second);
+        active_.erase(it);
+        curl_multi_remove_handle(multi_, easy);
+
+        HttpResponse& r = t->response;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
+        if (result == CURLE_OK) {
+            r.succeeded = r.status >= 200 && r.status < 300;
+            if (!r.succeeded) r.error = "HTTP status " + std::to_string(r.status);
+        } else {
+            // A cut-off body is not a response; callers that keep bodies
+            // (the feed cache) must not store half a document.
+            r.body.clear();
+            r.succeeded = false;
+            if (t->tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+                r.error = "body larger than " + std::to_string(t->request.limits.maxBodyBytes) + " bytes";
+            else
+                r.error = t->errorText[0] ? t->errorText : curl_easy_strerror(result);
+        }
+        deliver(std::move(t->request), std::move(r), pending_);
+    }
+
+    void failAll(std::deque<HttpRequest> queued) {
+        for (auto& [easy, t] : active_) {
+            curl_multi_remove_handle(multi_, easy);
+            deliver(std::move(t->request), failure("the HTTP client has shut down"), pending_);
+        }
+        active_.clear();
+        for (auto& request : queued)
+            deliver(std::move(request), failure("the HTTP client has shut down"), pending_);
+    }
+
+    CURLM* multi_ = nullptr;
+    std::mutex mutex_;
+    std::deque<HttpRequest> queue_;
+    bool stopping_ = false;
+    std::thread worker_;
+    // Worker-only: transfers in flight, by their easy handle.
+    std::unordered_map<CURL*, std::unique_ptr<Transfer>> active_;
+    PendingCount pending_ = std::make_shared<std::atomic<size_t>>(0);
+};
+
+std::unique_ptr<HttpClient>& installed() {
+    // The director is made first so it outlives the client at exit: the
+    // client's last completions are posted to it.
+    Director::instance();
+    static std::unique_ptr<HttpClient> client;
+    return client;
+}
+
+}  // namespace
+
+HttpClient& HttpClient::instance() {
+    auto& client = installed();
+    if (!client) client = makeCurlHttpClient();
+    return *client;
+}
+
+void setHttpClient(std::unique_ptr<HttpClient> client) {
+    auto old = std::move(installed());
+    installed() = std::move(client);
+}
+
+std::unique_ptr<HttpClient> makeCurlHttpClient() { return std::make_unique<CurlHttpClient>(); }
+
+}  // namespace engine
