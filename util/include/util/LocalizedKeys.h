@@ -1,0 +1,69 @@
+// Every key the game looks up in the string files, with the fallback its
+// callers pass and, for texts used as printf formats, the argument list.
+// The string-file checks and LocalizedFormat's callers walk this table.
+#pragma once
+
+#include <cstring>
+
+struct LocalizedKey {
+    const char* key;
+    // true: callers pass the key itself as fallback; false: the empty string.
+    // The reminder messages 01, 02 and 06 pass the key from the scheduler and
+    // the empty string from the settings screen; the scheduler's choice is kept.
+    bool fallbackIsKey;
+    // One char per printf argument: 'i' int, 'd' double, 's' C string.
+    const char* signature;
+    // false: plain text, never used as a format (its '%' are literal).
+    bool isFormat;
+};
+
+inline constexpr LocalizedKey kLocalizedKeys[] = {
+    {"MenuHintOrder", false, "", false},
+    {"MenuHintPosition", false, "", false},
+    {"MenuHintMatrix", false, "", false},
+    {"PlayOrderInfoLevel", true, "i", true},
+    {"PlayOrderInfoStart", true, "i", true},
+    {"PlayOrderTipMemory", true, "ii", true},
+    {"PlayOrderTipClick", true, "ii", true},
+    {"PlayMatrixInfoScore", true, "i", true},
+    {"PlayMatrixInfoStart", true, "i", true},
+    {"PlayMatrixTipClick", true, "ii", true},
+    {"BmpPlayResultTitle", false, "", false},
+    {"PlayResultScore", true, "", false},
+    {"PlayResultBest", true, "", false},
+    {"PlayOrderShareText01", true, "i", true},
+    {"PlayOrderShareText02", true, "i", true},
+    {"PlayOrderShareText03", true, "d", true},
+    {"PlayOrderShareText04", true, "", false},
+    {"PlayPositionShareText01", true, "", false},
+    {"PlayPositionShareText02", true, "ss", true},
+    {"PlayPositionShareText03", true, "d", true},
+    {"PlayPositionShareText04", true, "", false},
+    {"PlayMatrixShareText01", true, "i", true},
+    {"PlayMatrixShareText02", true, "i", true},
+    {"PlayMatrixShareText03", true, "d", true},
+    {"PlayMatrixShareText04", true, "", false},
+    {"OptionWeekTitle", false, "", false},
+    {"OptionWeekSun", false, "", false},
+    {"OptionWeekMon", false, "", false},
+    {"OptionWeekTue", false, "", false},
+    {"OptionWeekWed", false, "", false},
+    {"OptionWeekThu", false, "", false},
+    {"OptionWeekFri", false, "", false},
+    {"OptionWeekSat", false, "", false},
+    {"OptionTimeTitle", false, "", false},
+    {"NotificationMessage01", true, "", false},
+    {"NotificationMessage02", true, "", false},
+    {"NotificationMessage03", true, "i", true},
+    {"NotificationMessage04", true, "ii", true},
+    {"NotificationMessage05", true, "i", true},
+    {"NotificationMessage06", true, "", false},
+    {"MoreApp2App", true, "", false},
+};
+
+// The table entry for a key, or nullptr when the game never asks for it.
+inline const LocalizedKey* findLocalizedKey(const char* key) {
+    for (const auto& entry : kLocalizedKeys)
+        if (key && std::strcmp(entry.key, key) == 0) return &entry;
+    return nullptr;
+}
