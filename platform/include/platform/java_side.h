@@ -9,6 +9,7 @@
 
 namespace platform {
 
+// Strings are UTF-8. No operation reports success or failure.
 class JavaSide {
 public:
     virtual ~JavaSide() = default;
@@ -26,9 +27,10 @@ public:
     virtual void detachCurrentThread() {}
 };
 
-// Installs the Java side (null: the none side). Not thread-safe against
-// concurrent calls; done once at start-up.
+// Installs the Java side (null: the none side). Safe to call while other
+// threads use the old one; they finish their call on it.
 void setJavaSide(std::shared_ptr<JavaSide> side);
+// Never null.
 std::shared_ptr<JavaSide> javaSide();
 
 // Every operation returns quietly.
@@ -36,8 +38,13 @@ std::shared_ptr<JavaSide> makeNoJavaSide();
 
 // Receives the version name reported by the Java side (from any thread).
 // Installed by the main menu; until then the value goes straight to the
-// settings store.
+// settings store under "UDKEY_THIS_VERSION".
 void setVersionNameReceiver(std::function<void(const std::string&)> receiver);
 void deliverVersionName(const std::string& version);
+
+// JNI_OnLoad runs this once it has resolved AppActivity and installed the
+// JNI side. The app's shared-library entry sets it from a static
+// initializer, which runs before the JVM calls JNI_OnLoad.
+void setLibraryLoadHook(void (*hook)());
 
 }  // namespace platform

@@ -1,0 +1,42 @@
+// The desktop stand-in for the Java side: shares into the data directory,
+// opens store pages in the browser, keeps reminders in a file, shows no ads.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/java_side.h"
+
+namespace platform {
+
+// One scheduled reminder as the desktop host keeps it.
+struct DesktopReminder {
+    int id = 0;
+    std::string key;
+    int64_t dueUnixSeconds = 0;
+    std::string message;
+};
+
+// The reminders kept in dataDir, in id order; none when the file is absent
+// or unreadable (unreadable lines are skipped).
+std::vector<DesktopReminder> readDesktopReminders(const std::string& dataDir);
+
+// True for an address the host will hand to the browser: "https://" and a
+// host, printable ASCII only.
+bool isStoreAddress(const std::string& url);
+// Starts xdg-open with the address as its single argument, no shell. Refuses
+// (false, nothing started) anything isStoreAddress rejects; false as well
+// when xdg-open cannot be started.
+bool openInBrowser(const std::string& url);
+
+// Opens a store address; tests swap in a recorder.
+using AddressOpener = std::function<void(const std::string& url)>;
+
+// `dataDir` holds the reminders file and the shared/ folder. By default
+// store pages go to openInBrowser.
+std::shared_ptr<JavaSide> makeDesktopHost(const std::string& dataDir, AddressOpener opener = {});
+
+}  // namespace platform

@@ -1,0 +1,135 @@
+// The desktop host: what the Java side does on a phone, done on a desktop.
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <mutex>
+
+#include "atomic_file.h"
+#include "desktop_reminders.h"
+#include "engine/director.h"
+#include "engine/services.h"
+#include "platform/desktop_host.h"
+
+#ifndef BRINDLE_VERSION
+#error "BRINDLE_VERSION must be the project's version"
+#endif
+
+namespace platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kOwnStorePage = "https://play.google.com/store/apps/details?id=ploxa.gamekit.brindlecap";
+constexpr const char* kStorePagePrefix = "https://play.google.com/store/apps/details?id=";
+constexpr const char* kDeveloperPage = "https://play.google.com/store/apps/developer?id=ploxa";
+
+// A store id is an app's package name. Anything else could change what the
+// address means, so it is refused rather than encoded.
+bool isStoreId(const std::string& id) {
+    if (id.empty()) return false;
+    for (unsigned char c : id) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::string timestamp() {
+    int64_t now = engine::wallClock().nowMicroseconds() / 1000000;
+    std::tm t = engine::wallClock().localTime(now);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &t);
+    return buf;
+}
+
+class DesktopHost final : public JavaSide {
+public:
+    DesktopHost(std::string dataDir, AddressOpener opener) : dataDir_(std::move(dataDir)), opener_(std::move(opener)) {
+        if (!opener_) opener_ = [](const std::string& url) { openInBrowser(url); };
+    }
+
+    void tweet(const std::string& text, const std::string& imagePath) override {
+        std::error_code ec;
+        fs::path dir = fs::path(dataDir_) / "shared";
+        fs::create_directories(dir, ec);
+        // Two shares in the same second keep both.
+        std::string base = "screenshot-" + timestamp();
+        fs::path image = dir / (base + ".jpg"), message = dir / (base + ".txt");
+        for (int n = 2; fs::exists(image, ec) || fs::exists(message, ec); ++n) {
+            image = dir / (base + "-" + std::to_string(n) + ".jpg");
+            message = dir / (base + "-" + std::to_string(n) + ".txt");
+        }
+        if (!writeFileAtomically(message.string(), text)) {
+            std::fprintf(stderr, "brindlecap: cannot write the shared message in %s\n", dir.c_str());
+            return;
+        }
+        std::printf("Shared message: %s\n", message.c_str());
+        std::string bytes;
+        if (readWholeFile(imagePath, bytes) && writeFileAtomically(image.string(), bytes))
+            std::printf("Shared screenshot: %s\n", image.c_str());
+        else
+            std::fprintf(stderr, "brindlecap: cannot copy the screenshot %s\n", imagePath.c_str());
+        std::fflush(stdout);
+    }
+
+    void showOnGooglePlay() override { open(kOwnStorePage); }
+
+    void openGooglePlay(const std::string& storeId) override {
+        if (!isStoreId(storeId)) {
+            std::fprintf(stderr, "brindlecap: refused a store id that is not a package name\n");
+            return;
+        }
+        open(kStorePagePrefix + storeId);
+    }
+
+    void showGooglePlayDeveloper() override { open(kDeveloperPage); }
+
+    // No ads on a desktop; the banner's reserved strip stays empty.
+    void displayAdmobBanner() override {}
+    void displayInterstitial() override {}
+
+    void showLocalNotification(const std::string& message, const std::string& key, int seconds, int id) override {
+        int64_t due = engine::wallClock().nowMicroseconds() / 1000000 + seconds;
+        std::lock_guard<std::mutex> lock(remindersMutex_);
+        auto reminders = readDesktopReminders(dataDir_);
+        std::erase_if(reminders, [id](const DesktopReminder& r) { return r.id == id; });
+        reminders.push_back({id, key, due, message});
+        writeDesktopReminders(dataDir_, reminders);
+    }
+
+    void cancelLocalNotification(const std::string&, int id) override {
+        std::lock_guard<std::mutex> lock(remindersMutex_);
+        auto reminders = readDesktopReminders(dataDir_);
+        if (std::erase_if(reminders, [id](const DesktopReminder& r) { return r.id == id; }) > 0)
+            writeDesktopReminders(dataDir_, reminders);
+    }
+
+    void androidExitApp() override { engine::Director::instance().end(); }
+
+    void getAppVersionName() override { deliverVersionName(BRINDLE_VERSION); }
+
+private:
+    void open(const std::string& url) {
+        if (!isStoreAddress(url)) {
+            std::fprintf(stderr, "brindlecap: refused to open an address that is not https\n");
+            return;
+        }
+        std::printf("Store page: %s\n", url.c_str());
+        std::fflush(stdout);
+        opener_(url);
+    }
+
+    std::string dataDir_;
+    AddressOpener opener_;
+    // The reminder worker thread and the main thread both rewrite the file.
+    std::mutex remindersMutex_;
+};
+
+}  // namespace
+
+std::shared_ptr<JavaSide> makeDesktopHost(const std::string& dataDir, AddressOpener opener) {
+    return std::make_shared<DesktopHost>(dataDir, std::move(opener));
+}
+
+}  // namespace platform
