@@ -1,0 +1,113 @@
+// The store across the end of a real process: a normal exit, and SIGKILL
+// sent the moment a save has returned.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/services.h"
+#include "engine_backend/backend.h"
+#include "store_fixture.h"
+#include "util/SaveData.h"
+
+extern char** environ;
+
+using namespace store_test;
+
+namespace {
+
+// The child with its standard output on a pipe.
+class Child {
+public:
+    Child(const std::string& storePath, const char* mode) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addclose(&actions, fds[1]);
+        std::string program = STORE_CHILD;
+        char* argv[] = {program.data(), const_cast<char*>(storePath.c_str()), const_cast<char*>(mode), nullptr};
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        out_ = fdopen(fds[0], "r");
+    }
+    ~Child() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            wait();
+        }
+        if (out_) fclose(out_);
+    }
+    bool started() const { return pid_ > 0 && out_; }
+    // The next line of output without its newline; "" at the end.
+    std::string readLine() {
+        char buf[256];
+        if (!fgets(buf, sizeof buf, out_)) return "";
+        std::string line = buf;
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        return line;
+    }
+    void killNow() { kill(pid_, SIGKILL); }
+    // The raw wait status.
+    int wait() {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    pid_t pid_ = -1;
+    FILE* out_ = nullptr;
+};
+
+class StoreCrashTest : public ::testing::Test {
+protected:
+    void TearDown() override { engine::setKeyValueStore(nullptr); }
+    ScratchDir dir;
+    std::string path = dir.file("settings.db");
+};
+
+TEST_F(StoreCrashTest, EveryTypedValueSurvivesARestartOfTheProcess) {
+    Child child(path, "write");
+    ASSERT_TRUE(child.started());
+    EXPECT_EQ(child.readLine(), "written");
+    int status = child.wait();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+
+    engine::setKeyValueStore(engine::backend::openSqliteStore(path));
+    for (const auto& tv : typedValues()) {
+        Value got = load(tv.key, tv.value);
+        EXPECT_TRUE(same(got, tv.value)) << tv.key << ": read " << describe(got) << ", wrote " << describe(tv.value);
+    }
+}
+
+// The child prints n only after saveInt(n) has returned, so n must be in
+// the store however soon the kill lands; n + 1 may be there too.
+TEST_F(StoreCrashTest, SaveThatReturnedSurvivesSigkill) {
+    for (int linesToRead : {1, 2, 5, 17, 40}) {
+        Child child(path, "count");
+        ASSERT_TRUE(child.started());
+        std::string line;
+        for (int i = 0; i < linesToRead; ++i) line = child.readLine();
+        child.killNow();
+        int status = child.wait();
+        ASSERT_FALSE(line.empty()) << "child ended early, status " << status;
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        int printed = std::stoi(line);
+        ASSERT_EQ(printed, linesToRead);
+
+        auto store = engine::backend::openSqliteStore(path);
+        int stored = store->getInt("counter");
+        EXPECT_GE(stored, printed) << "after reading " << linesToRead << " lines";
+        EXPECT_LE(stored, printed + 1) << "after reading " << linesToRead << " lines";
+    }
+}
+
+}  // namespace

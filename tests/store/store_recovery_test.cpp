@@ -1,0 +1,186 @@
+// Damaged store files: each is kept aside byte for byte under a new name,
+// and the game starts again on its first-launch defaults.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <set>
+#include <sqlite3.h>
+
+#include "engine/services.h"
+#include "engine_backend/backend.h"
+#include "store_fixture.h"
+#include "util/SaveData.h"
+
+using namespace store_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeBytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A healthy store of several pages, closed so everything is in the main file.
+std::string healthyStoreBytes(const fs::path& scratch) {
+    fs::path p = scratch / "healthy.db";
+    {
+        auto store = engine::backend::openSqliteStore(p.string());
+        for (int i = 0; i < 200; ++i) store->setString("key" + std::to_string(i), std::string(300, 'a' + i % 26));
+    }
+    return readBytes(p);
+}
+
+// Names in dir that start with "<name>.corrupt-", without companions.
+std::vector<fs::path> asideFiles(const fs::path& dir, const std::string& name) {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        std::string n = e.path().filename().string();
+        if (n.rfind(name + ".corrupt-", 0) == 0 && !n.ends_with("-wal") && !n.ends_with("-shm") &&
+            !n.ends_with("-journal"))
+            found.push_back(e.path());
+    }
+    return found;
+}
+
+void expectFirstLaunchDefaults() {
+    EXPECT_TRUE(SaveData::writeFirstLaunchDefaults());
+    EXPECT_TRUE(SaveData::loadBool(kKeyAppLaunched));
+    EXPECT_EQ(SaveData::loadInt(kKeyPBestTime), 9999);
+    EXPECT_EQ(SaveData::loadString(kKeyNotificationWeek), "0111110");
+    EXPECT_FALSE(SaveData::loadBool(kKeyNotificationSet));
+}
+
+class StoreRecoveryTest : public ::testing::Test {
+protected:
+    void TearDown() override { engine::setKeyValueStore(nullptr); }
+    ScratchDir dir;
+    std::string path = dir.file("settings.db");
+};
+
+struct Damage {
+    const char* name;
+    // Turns the bytes of a healthy store into what is left at the path.
+    std::function<std::string(std::string)> make;
+};
+
+class DamagedFileTest : public StoreRecoveryTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedFileTest, IsKeptAsideAndAFreshStoreStartsOnDefaults) {
+    const std::string damaged = GetParam().make(healthyStoreBytes(dir.path()));
+    writeBytes(path, damaged);
+
+    engine::setKeyValueStore(engine::backend::openSqliteStore(path));
+    expectFirstLaunchDefaults();
+    EXPECT_EQ(SaveData::loadString("key1"), "") << "old data leaked into the fresh store";
+
+    auto aside = asideFiles(dir.path(), "settings.db");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(readBytes(aside[0]) == damaged) << "the kept file was changed";
+
+    // The fresh store is a real one: it keeps what the defaults wrote.
+    engine::setKeyValueStore(engine::backend::openSqliteStore(path));
+    EXPECT_FALSE(SaveData::writeFirstLaunchDefaults());
+    EXPECT_EQ(asideFiles(dir.path(), "settings.db").size(), 1u);
+}
+
+std::string randomBytes(size_t n) {
+    std::mt19937 gen(1234);
+    std::string s(n, '\0');
+    for (auto& c : s) c = static_cast<char>(gen());
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, DamagedFileTest,
+    ::testing::Values(
+        Damage{"RandomBytes", [](std::string) { return randomBytes(8192); }},
+        Damage{"PlainText", [](std::string) { return std::string("UDKEY_PLAY_BGM=1\nUDKEY_PLAY_SE=1\n"); }},
+        Damage{"HeaderCutShort", [](std::string db) { return db.substr(0, 60); }},
+        Damage{"TruncatedToHalf", [](std::string db) { return db.substr(0, db.size() / 2); }},
+        Damage{"PagesOverwritten",
+               [](std::string db) {
+                   std::string garbage = randomBytes(db.size() / 2);
+                   return db.replace(4096, garbage.size(), garbage);
+               }},
+        Damage{"DatabaseOfAnotherProgram",
+               [](std::string) {
+                   ScratchDir other;
+                   sqlite3* db = nullptr;
+                   sqlite3_open(other.file("o.db").c_str(), &db);
+                   sqlite3_exec(db, "CREATE TABLE kv(id INTEGER PRIMARY KEY, payload BLOB)", nullptr, nullptr,
+                                nullptr);
+                   sqlite3_close(db);
+                   return readBytes(other.file("o.db"));
+               }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoreRecoveryTest, DirectoryInThePlaceOfTheFileIsMovedAside) {
+    fs::create_directory(path);
+    writeBytes(fs::path(path) / "inside.txt", "kept");
+
+    engine::setKeyValueStore(engine::backend::openSqliteStore(path));
+    expectFirstLaunchDefaults();
+    auto aside = asideFiles(dir.path(), "settings.db");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(readBytes(aside[0] / "inside.txt"), "kept");
+}
+
+// A write-ahead log belongs to the file it was written for; left behind it
+// would be replayed into the fresh store.
+TEST_F(StoreRecoveryTest, WriteAheadLogGoesAsideWithItsFile) {
+    const std::string healthy = healthyStoreBytes(dir.path());
+    writeBytes(path, healthy);
+    std::string wal;
+    {
+        auto store = engine::backend::openSqliteStore(path);
+        store->setString("key1", "changed");
+        wal = readBytes(path + "-wal");  // there until the store closes
+    }
+    ASSERT_FALSE(wal.empty());
+    writeBytes(path, healthy.substr(0, healthy.size() / 2));
+    writeBytes(path + "-wal", wal);
+
+    engine::setKeyValueStore(engine::backend::openSqliteStore(path));
+    EXPECT_EQ(SaveData::loadString("key1"), "");
+    expectFirstLaunchDefaults();
+    auto aside = asideFiles(dir.path(), "settings.db");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(readBytes(aside[0].string() + "-wal") == wal);
+}
+
+// Earlier aside files, also ones named for this very second, stay intact.
+TEST_F(StoreRecoveryTest, NoExistingFileIsOverwritten) {
+    std::vector<std::pair<fs::path, std::string>> decoys;
+    std::time_t now = std::time(nullptr);
+    for (std::time_t t = now; t <= now + 2; ++t) {
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+        fs::path p = path + ".corrupt-" + stamp;
+        decoys.emplace_back(p, "decoy " + p.filename().string());
+        writeBytes(p, decoys.back().second);
+    }
+    for (int round = 0; round < 3; ++round) {
+        writeBytes(path, "damaged " + std::to_string(round));
+        auto store = engine::backend::openSqliteStore(path);
+        EXPECT_TRUE(store->setInt("round", round));
+    }
+    for (const auto& [p, bytes] : decoys) EXPECT_EQ(readBytes(p), bytes) << p;
+
+    std::set<std::string> kept;
+    for (const auto& p : asideFiles(dir.path(), "settings.db")) kept.insert(readBytes(p));
+    for (int round = 0; round < 3; ++round) EXPECT_TRUE(kept.count("damaged " + std::to_string(round))) << round;
+    EXPECT_EQ(kept.size(), decoys.size() + 3);
+}
+
+}  // namespace
