@@ -1,0 +1,26 @@
+// Reads what a PNG or JPEG file declares about itself, without decoding a
+// pixel, so oversized or broken files are refused cheaply. Private to the
+// engine library.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace engine::backend {
+
+enum class ImageFormat { Png, Jpeg };
+
+struct ImageHeader {
+    ImageFormat format;
+    int64_t width, height;
+};
+
+// The format and declared size when the bytes are a structurally whole PNG
+// (signature, IHDR first, chunks that fit, IDAT before IEND) or JPEG (SOI,
+// segments that fit, a frame header before the first scan, an EOI after
+// it). Null for anything else, including truncated files. The size is not
+// checked against any limit here.
+std::optional<ImageHeader> readImageHeader(const uint8_t* bytes, size_t size);
+
+}  // namespace engine::backend

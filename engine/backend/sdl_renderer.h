@@ -1,0 +1,59 @@
+// The engine's Renderer on top of an SDL_Renderer, shared by the window and
+// the offscreen view. Private to the engine library.
+#pragma once
+
+#include <SDL.h>
+
+#include <unordered_set>
+#include <vector>
+
+#include "engine/renderer.h"
+
+namespace engine::backend {
+
+struct SdlTextureHandle;
+
+class SdlRenderer : public Renderer {
+public:
+    // Takes ownership of renderer. canvas is the drawing size in points.
+    // presents: a window renderer whose frames are shown by present().
+    SdlRenderer(SDL_Renderer* renderer, Size canvas, bool presents);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    Size surfaceSize() const override { return canvas_; }
+    void beginFrame(const Color4& clear) override;
+    void drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount,
+                       const int* indices, int indexCount) override;
+    // Flushes; a window frame stays in the back buffer until present() so
+    // that readPixels can still see it.
+    void endFrame() override;
+    bool readPixels(Image& out) override;
+    Texture* createTexture(const Image& image, const std::string& file) override;
+    int drawCallsLastFrame() const override { return callsLastFrame_; }
+
+    // Shows the finished frame of a window renderer (no-op when none waits).
+    void present();
+    SDL_Renderer* sdl() const { return renderer_; }
+
+    // Texture bookkeeping used by the handles.
+    void forget(SdlTextureHandle* handle);
+
+private:
+    void flush();
+    SDL_Texture* textureFor(const Texture& texture);
+    SDL_Texture* upload(const Image& image);
+
+    SDL_Renderer* renderer_;
+    Size canvas_;
+    bool presents_;
+    bool framePending_ = false;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    SDL_Texture* batchTexture_ = nullptr;
+    int callsThisFrame_ = 0, callsLastFrame_ = 0;
+    std::unordered_set<SdlTextureHandle*> handles_;
+};
+
+}  // namespace engine::backend

@@ -1,0 +1,193 @@
+// Label text with SDL_ttf: lines broken on '\n' and at the wrap width,
+// aligned per line and as a block, drawn white with alpha coverage.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/services.h"
+#include "engine_backend/backend.h"
+
+namespace engine::backend {
+
+namespace {
+
+// Longest side of a label image; larger labels are cut, not refused.
+constexpr int kMaxSide = 8192;
+constexpr const char* kFallbackFont = "fonts/msyh.ttf";
+
+size_t utf8Step(const std::string& s, size_t i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 1;
+    return std::min(n, s.size() - i);
+}
+
+// Byte offset just past `count` code points of s.
+size_t utf8Advance(const std::string& s, int count) {
+    size_t i = 0;
+    for (int k = 0; k < count && i < s.size(); ++k) i += utf8Step(s, i);
+    return i;
+}
+
+// A name like "Arial" names a system font rather than a file.
+bool looksLikeFontName(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos) return false;
+    auto dot = name.rfind('.');
+    if (dot == std::string::npos) return true;
+    std::string ext = name.substr(dot);
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext != ".ttf" && ext != ".ttc" && ext != ".otf";
+}
+
+int pixels(float points, float scale) {
+    double v = double(points) * double(scale);
+    if (!std::isfinite(v) || v <= 0) return 0;
+    return int(std::min<double>(std::ceil(v - 0.001), kMaxSide));
+}
+
+class TtfRasterizer : public TextRasterizer {
+public:
+    ~TtfRasterizer() override {
+        for (auto& [key, font] : fonts_)
+            if (font) TTF_CloseFont(font);
+        TTF_Quit();
+    }
+
+    Image render(const std::string& utf8, const TextStyle& style, float pixelScale) override {
+        if (!std::isfinite(pixelScale) || pixelScale <= 0) return {};
+        TTF_Font* font = fontFor(style, pixelScale);
+        if (!font) return {};
+
+        int wrap = std::min(positive(pixels(style.maxLineWidth, pixelScale)),
+                            positive(pixels(style.dimensions.width, pixelScale)));
+        std::vector<std::string> lines = layout(font, utf8, wrap == INT32_MAX ? 0 : wrap);
+        int lineSkip = std::max(1, TTF_FontLineSkip(font));
+        std::vector<int> widths;
+        int textW = 0;
+        for (auto& line : lines) {
+            int w = 0, h = 0;
+            if (!line.empty()) TTF_SizeUTF8(font, line.c_str(), &w, &h);
+            widths.push_back(w);
+            textW = std::max(textW, w);
+        }
+        int textH = int(lines.size()) * lineSkip;
+
+        Image image;
+        image.width = style.dimensions.width > 0 ? pixels(style.dimensions.width, pixelScale) : std::min(textW, kMaxSide);
+        image.height = style.dimensions.height > 0 ? pixels(style.dimensions.height, pixelScale) : std::min(textH, kMaxSide);
+        if (image.width <= 0 || image.height <= 0) return {};
+        image.rgba.assign(size_t(image.width) * size_t(image.height) * 4, 0);
+        for (size_t i = 0; i < image.rgba.size(); i += 4) image.rgba[i] = image.rgba[i + 1] = image.rgba[i + 2] = 255;
+
+        int top = 0;
+        if (style.vAlign == TextVAlign::Center) top = (image.height - textH) / 2;
+        else if (style.vAlign == TextVAlign::Bottom) top = image.height - textH;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].empty()) continue;
+            int left = 0;
+            if (style.hAlign == TextHAlign::Center) left = (image.width - widths[i]) / 2;
+            else if (style.hAlign == TextHAlign::Right) left = image.width - widths[i];
+            blit(font, lines[i], image, left, top + int(i) * lineSkip);
+        }
+        return image;
+    }
+
+private:
+    static int positive(int v) { return v > 0 ? v : INT32_MAX; }
+
+    TTF_Font* fontFor(const TextStyle& style, float pixelScale) {
+        int size = pixels(style.fontSize, pixelScale);
+        if (size <= 0) return nullptr;
+        size = std::min(size, 1000);
+        auto& files = FileUtils::instance();
+        std::string path = files.fullPathForFilename(style.fontFile);
+        if (path.empty() && looksLikeFontName(style.fontFile)) path = files.fullPathForFilename(kFallbackFont);
+        if (path.empty()) return nullptr;
+        auto key = std::make_pair(path, size);
+        auto found = fonts_.find(key);
+        if (found != fonts_.end()) return found->second;
+        // A file that fails to open is remembered too, so it is not retried every frame.
+        TTF_Font* font = TTF_OpenFont(path.c_str(), size);
+        fonts_[key] = font;
+        return font;
+    }
+
+    // Splits on '\n', then breaks each paragraph to fit wrap pixels (0: no
+    // wrapping): at the last space that fits, else between characters.
+    static std::vector<std::string> layout(TTF_Font* font, const std::string& text, int wrap) {
+        std::vector<std::string> lines;
+        size_t start = 0;
+        while (true) {
+            size_t end = text.find('\n', start);
+            std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
+            breakParagraph(font, paragraph, wrap, lines);
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        return lines;
+    }
+
+    static void breakParagraph(TTF_Font* font, std::string rest, int wrap, std::vector<std::string>& lines) {
+        while (true) {
+            int extent = 0, count = 0;
+            if (wrap <= 0 || rest.empty() || TTF_MeasureUTF8(font, rest.c_str(), wrap, &extent, &count) != 0 ||
+                utf8Advance(rest, count) >= rest.size()) {
+                lines.push_back(rest);
+                return;
+            }
+            size_t fit = utf8Advance(rest, std::max(count, 1));
+            size_t space = rest.rfind(' ', fit);
+            size_t cut = fit, next = fit;
+            if (space != std::string::npos && space > 0 && space <= fit) {
+                cut = space;
+                next = space + 1;
+            }
+            lines.push_back(rest.substr(0, cut));
+            rest.erase(0, next);
+            while (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+            if (rest.empty()) return;
+        }
+    }
+
+    static void blit(TTF_Font* font, const std::string& line, Image& image, int left, int top) {
+        SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
+        if (!glyphs) return;
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(glyphs);
+        if (!rgba) return;
+        if (SDL_LockSurface(rgba) == 0) {
+            for (int y = 0; y < rgba->h; ++y) {
+                int ty = top + y;
+                if (ty < 0 || ty >= image.height) continue;
+                auto* src = static_cast<const uint8_t*>(rgba->pixels) + size_t(rgba->pitch) * size_t(y);
+                for (int x = 0; x < rgba->w; ++x) {
+                    int tx = left + x;
+                    if (tx < 0 || tx >= image.width) continue;
+                    uint8_t& a = image.rgba[(size_t(ty) * size_t(image.width) + size_t(tx)) * 4 + 3];
+                    a = std::max(a, src[size_t(x) * 4 + 3]);
+                }
+            }
+            SDL_UnlockSurface(rgba);
+        }
+        SDL_FreeSurface(rgba);
+    }
+
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+};
+
+}  // namespace
+
+std::unique_ptr<TextRasterizer> makeTtfRasterizer() {
+    if (TTF_Init() != 0) return nullptr;
+    return std::make_unique<TtfRasterizer>();
+}
+
+}  // namespace engine::backend

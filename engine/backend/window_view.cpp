@@ -1,0 +1,179 @@
+// The desktop window: a letterboxed canvas, mouse as the one touch, keys as
+// the engine's key codes, and minimise/restore as background/foreground.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+#include "engine/director.h"
+#include "engine_backend/backend.h"
+#include "sdl_renderer.h"
+
+namespace engine::backend {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int keyCodeFor(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return kKeyBack;
+    case SDLK_BACKSPACE: return kKeyBackspace;
+    case SDLK_LEFT: return kKeyLeft;
+    case SDLK_RIGHT: return kKeyRight;
+    case SDLK_UP: return kKeyUp;
+    case SDLK_DOWN: return kKeyDown;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return kKeyEnter;
+    case SDLK_SPACE: return kKeySpace;
+    default: return kKeyOther;
+    }
+}
+
+class WindowView : public View {
+public:
+    WindowView(SDL_Window* window, std::unique_ptr<SdlRenderer> renderer, bool vsync, const WindowConfig& config)
+        : window_(window), renderer_(std::move(renderer)), vsync_(vsync),
+          onBackground_(config.onBackground), onForeground_(config.onForeground) {}
+    ~WindowView() override {
+        renderer_.reset();
+        SDL_DestroyWindow(window_);
+    }
+    Size frameSize() const override { return renderer_->surfaceSize(); }
+    Renderer& renderer() override { return *renderer_; }
+    void setTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
+
+    bool pollEvents() override {
+        bool open = true;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT: open = false; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.windowID == SDL_GetWindowID(window_)) open = onWindowEvent(e.window.event) && open;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT) {
+                    touching_ = true;
+                    Director::instance().touchBegan(toCanvas(e.button.x, e.button.y));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (touching_) Director::instance().touchMoved(toCanvas(e.motion.x, e.motion.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && touching_) {
+                    touching_ = false;
+                    Director::instance().touchEnded(toCanvas(e.button.x, e.button.y));
+                }
+                break;
+            case SDL_KEYUP: Director::instance().keyReleased(keyCodeFor(e.key.keysym.sym)); break;
+            default: break;
+            }
+        }
+        return open;
+    }
+
+    void waitForNextFrame(double intervalSeconds) override {
+        renderer_->present();
+        if (vsync_) return;  // presenting waited for the display
+        auto interval = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(std::clamp(intervalSeconds, 0.001, 1.0)));
+        auto now = Clock::now();
+        next_ = (next_ == Clock::time_point{}) ? now + interval : next_ + interval;
+        // After a stall, start the beat again instead of rushing to catch up.
+        if (next_ < now) next_ = now;
+        std::this_thread::sleep_until(next_);
+    }
+
+private:
+    // SDL already maps mouse positions through the letterbox into canvas
+    // points; only the vertical direction differs.
+    Vec2 toCanvas(int x, int y) const { return {float(x), frameSize().height - float(y)}; }
+
+    bool onWindowEvent(Uint8 event) {
+        switch (event) {
+        case SDL_WINDOWEVENT_CLOSE: return false;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            if (!minimized_) {
+                minimized_ = true;
+                if (onBackground_) onBackground_();
+            }
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+            if (minimized_) {
+                minimized_ = false;
+                if (onForeground_) onForeground_();
+            }
+            break;
+        default: break;
+        }
+        return true;
+    }
+
+    SDL_Window* window_;
+    std::unique_ptr<SdlRenderer> renderer_;
+    bool vsync_;
+    std::function<void()> onBackground_, onForeground_;
+    bool minimized_ = false, touching_ = false;
+    Clock::time_point next_{};
+};
+
+// The largest 9:16 canvas that fits about 85% of the usable screen.
+void fitCanvas(int& w, int& h) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
+        w = 540;
+        h = 960;
+        return;
+    }
+    double maxW = usable.w * 0.85, maxH = usable.h * 0.85;
+    if (maxW * 16.0 > maxH * 9.0) {
+        h = int(maxH);
+        w = int(std::lround(h * 9.0 / 16.0));
+    } else {
+        w = int(maxW);
+        h = int(std::lround(w * 16.0 / 9.0));
+    }
+    w = std::max(w, 90);
+    h = std::max(h, 160);
+}
+
+SDL_Renderer* createRenderer(SDL_Window* window, bool vsync) {
+    Uint32 wantVsync = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | wantVsync)) return r;
+    if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, wantVsync)) return r;
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+}  // namespace
+
+std::unique_ptr<View> makeWindowView(const WindowConfig& config) {
+    int w = config.width, h = config.height;
+    if (w <= 0 || h <= 0) fitCanvas(w, h);
+    if (int64_t(w) * h > kMaxImagePixels) return nullptr;
+
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          w, h, flags);
+    if (!window) return nullptr;
+    SDL_Renderer* sdl = createRenderer(window, config.vsync);
+    if (!sdl) {
+        SDL_DestroyWindow(window);
+        return nullptr;
+    }
+    SDL_RendererInfo info{};
+    bool vsync = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    SDL_RenderSetLogicalSize(sdl, w, h);
+    auto renderer = std::make_unique<SdlRenderer>(sdl, Size(float(w), float(h)), true);
+    return std::make_unique<WindowView>(window, std::move(renderer), vsync, config);
+}
+
+}  // namespace engine::backend
