@@ -28,11 +28,20 @@ public:
     // A fresh, unstarted copy (used by repeat and by sequences restarting).
     virtual Action* clone() const = 0;
     Node* target() const { return target_; }
-    // Set by Node::stopAllActions so a running step can notice.
+    // Set (through cancel()) by Node::stopAllActions so a running step can
+    // notice. A cancelled chain still completes the steps due at the same
+    // instant (zero-duration steps such as a call-back after RemoveSelf),
+    // but no further time passes in it and a repeat does not loop again.
     bool cancelled = false;
+    // Marks this action and every action inside it as cancelled.
+    virtual void cancel() { cancelled = true; }
 
 protected:
     Node* target_ = nullptr;
+
+private:
+    friend class Node;
+    bool attached_ = false;  // held by a node's running list
 };
 
 // Base of every action with a fixed duration: maps elapsed time onto
@@ -48,13 +57,19 @@ protected:
     explicit IntervalAction(float d) : duration_(d < 0 ? 0 : d) {}
     virtual void update(float progress) = 0;
     float duration_;
-    float elapsed_ = 0;
+    // Double so that many small frame steps add up to the duration exactly
+    // enough for every step size to finish on the same frame.
+    double elapsed_ = 0;
     bool done_ = false;
 };
+
+// Slack when comparing accumulated time against a duration or interval.
+constexpr double kTimeEpsilon = 1e-5;
 
 // Instantaneous actions: do their work on the first advance, use no time.
 class InstantAction : public Action {
 public:
+    void start(Node* target) override;
     float advance(float dt) override;
     bool isDone() const override { return done_; }
     float duration() const override { return 0; }
@@ -191,12 +206,14 @@ private:
 
 class Sequence : public Action {
 public:
+    // Null entries are skipped.
     static Sequence* create(std::vector<Action*> steps);
     void start(Node* target) override;
     float advance(float dt) override;
     bool isDone() const override { return index_ >= steps_.size(); }
     float duration() const override;
     Action* clone() const override;
+    void cancel() override;
 private:
     std::vector<RefPtr<Action>> steps_;
     size_t index_ = 0;
@@ -205,18 +222,22 @@ private:
 // Runs its actions together; done when the longest is done.
 class Spawn : public Action {
 public:
+    // Null entries are skipped.
     static Spawn* create(std::vector<Action*> actions);
     void start(Node* target) override;
     float advance(float dt) override;
     bool isDone() const override { return done_; }
     float duration() const override;
     Action* clone() const override;
+    void cancel() override;
 private:
     std::vector<RefPtr<Action>> actions_;
-    float elapsed_ = 0;
     bool done_ = false;
 };
 
+// Restarts its inner action whenever it ends, carrying the leftover time
+// into the next round. An inner action that takes no time runs once per
+// frame rather than looping without end.
 class RepeatForever : public Action {
 public:
     static RepeatForever* create(Action* inner);
@@ -225,8 +246,11 @@ public:
     bool isDone() const override { return false; }
     float duration() const override { return -1; }
     Action* clone() const override;
+    void cancel() override;
+    // Rounds begin per advance at most this often; the rest of a huge step is dropped.
+    static constexpr int kMaxRoundsPerStep = 10000;
 private:
-    RefPtr<Action> prototype_, current_;
+    RefPtr<Action> inner_;
 };
 
 }  // namespace engine

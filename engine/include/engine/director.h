@@ -4,7 +4,6 @@
 // autorelease pool.
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -35,9 +34,13 @@ public:
 class Director {
 public:
     static Director& instance();
-    // Tears down scenes, timers, input state (tests call it between cases).
+    // Tears down scenes, timers, queued tasks and captures, input state and
+    // the view (its textures go first), and restores the defaults (tests
+    // call it between cases).
     void reset();
 
+    // Replacing a view drops the texture cache: its textures belong to the
+    // old view's renderer.
     void setView(std::unique_ptr<View> view);
     View* getView() const { return view_.get(); }
 
@@ -47,13 +50,19 @@ public:
     float getContentScaleFactor() const { return contentScale_; }
     void setDisplayStats(bool on) { displayStats_ = on; }
     bool isDisplayStats() const { return displayStats_; }
+    // The view's frame size in points (0 x 0 without a view).
     Size getWinSize() const;
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
 
+    // Starts the first scene: onEnter, then onEnterTransitionDidFinish at once.
     void runWithScene(Scene* scene);
-    // Fades the running scene out to color, then the new one in.
+    // Fades the running scene out to color, then the new one in. The new
+    // scene enters at the start and becomes the running scene; the old one
+    // exits and is cleaned up at the end. A replace during a fade first
+    // completes that fade.
     void replaceScene(Scene* scene, float duration, const Color3& color);
+    // Without a transition: the old scene exits and the new one enters at once.
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return running_.get(); }
     bool isTransitioning() const { return transition_ != nullptr; }
@@ -69,18 +78,23 @@ public:
     // Total virtual time advanced by step().
     double elapsedTime() const { return elapsed_; }
 
-    // Input, in points (origin bottom-left). Ignored during a transition.
+    // Input, in points (origin bottom-left). Ignored during a transition
+    // (a touch in progress when one starts is cancelled).
     void touchBegan(const Vec2& p);
     void touchMoved(const Vec2& p);
     void touchEnded(const Vec2& p);
     void keyReleased(int keyCode);
+    // Sees every released key before the nodes do; returning true consumes
+    // it. The place for keyboard focus navigation over menu items.
+    void setKeyFilter(std::function<bool(int keyCode)> filter) { keyFilter_ = std::move(filter); }
 
     // Runs fn on the main thread at the start of the next step. Thread-safe.
     void postToMainThread(std::function<void()> fn);
 
     // Captures the next drawn frame into `file` (relative names go to the
     // writable path). The callback gets success and the full path. The file
-    // appears only when completely written (temp file, flush, rename).
+    // appears only when completely written (temp file, flush, rename); on
+    // any failure an older file of that name is left untouched.
     void captureScreen(std::function<void(bool ok, const std::string& path)> done,
                        const std::string& file);
 
@@ -90,11 +104,17 @@ public:
 
 private:
     struct Transition;
-    void setNextScene();
-    void dispatchKey(Node* node, int keyCode, std::vector<RefPtr<Node>>& out) const;
-    void updateScene(Node* root, float dt);
+    using CaptureDone = std::function<void(bool, const std::string&)>;
+    Director();
+    ~Director();
+    void finishTransition();
+    void exitScene(Scene* scene);
+    void cancelTouch();
+    void collectRunning(Node* root);
+    void advanceTransition(float dt);
     void draw();
     void runMainThreadTasks();
+    void runCaptures();
 
     std::unique_ptr<View> view_;
     RefPtr<Scene> running_;
@@ -102,11 +122,13 @@ private:
     RefPtr<Node> touchTarget_;
     double interval_ = 1.0 / 60.0, elapsed_ = 0;
     float contentScale_ = 1;
-    bool displayStats_ = false, animating_ = true, endRequested_ = false;
+    bool displayStats_ = false, animating_ = true, endRequested_ = false, stepping_ = false;
     uint64_t frames_ = 0;
+    std::function<bool(int)> keyFilter_;
     std::mutex tasksMutex_;
-    std::deque<std::function<void()>> tasks_;
-    std::vector<std::pair<std::function<void(bool, const std::string&)>, std::string>> captures_;
+    std::vector<std::function<void()>> tasks_, runningTasks_;
+    std::vector<std::pair<CaptureDone, std::string>> captures_, runningCaptures_;
+    std::vector<RefPtr<Node>> stepNodes_;  // reused every frame
 };
 
 // The application object's hooks, called by the platform (the desktop main

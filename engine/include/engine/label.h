@@ -28,6 +28,9 @@ public:
     bool hasVisibleGlyphs();
     void draw(Renderer& renderer, const Affine& world, float opacity) override;
 
+    // Times the text was rasterized (it happens only when text or style change).
+    int rasterizeCount() const { return rasterizeCount_; }
+
 protected:
     Label();
     void relayout();
@@ -36,6 +39,8 @@ protected:
     Image image_;
     RefPtr<Texture> texture_;
     bool textureDirty_ = true;
+    uint8_t textAlpha_ = 255;
+    int rasterizeCount_ = 0;
 };
 
 }  // namespace engine

@@ -13,6 +13,7 @@ namespace engine {
 class MenuItemSprite;
 using MenuCallback = std::function<void(Node* sender)>;
 
+// Items cascade their opacity to their images, so fading a menu fades them.
 class MenuItem : public Node {
 public:
     void setEnabled(bool e) { enabled_ = e; }
@@ -26,7 +27,7 @@ public:
     Rect worldRect() const;
 
 protected:
-    MenuItem() = default;
+    MenuItem();
     bool enabled_ = true, selected_ = false;
     MenuCallback callback_;
 };
@@ -62,7 +63,7 @@ public:
 
 private:
     bool enabled_ = true;
-    MenuItem* tracked_ = nullptr;
+    RefPtr<MenuItem> tracked_;  // the item under the current touch
 };
 
 // A horizontal slider: a bar, a progress bar filled from the left and a
@@ -79,7 +80,8 @@ public:
     // Clamped to [min, max]; reports a change when it differs.
     void setValue(float v);
     float getValue() const { return value_; }
-    void setEnabled(bool e) { enabled_ = e; }
+    // A disabled slider shows its disabled thumb and claims no touch.
+    void setEnabled(bool e);
     bool isEnabled() const { return enabled_; }
     void setValueChangedHandler(std::function<void(Slider*)> fn) { onChange_ = std::move(fn); }
     void setTouchEndedHandler(std::function<void(Slider*)> fn) { onTouchEnd_ = std::move(fn); }
@@ -94,9 +96,11 @@ public:
 
 private:
     void layoutParts();
+    void showThumb(const std::string& file);
     float min_ = 0, max_ = 1, value_ = 0;
     bool enabled_ = true, tracking_ = false;
     Sprite *bar_ = nullptr, *progress_ = nullptr, *thumb_ = nullptr;
+    Size progressImage_;  // the fill image's full size in points
     std::string thumbFile_, thumbPressedFile_, thumbDisabledFile_;
     std::function<void(Slider*)> onChange_, onTouchEnd_;
 };

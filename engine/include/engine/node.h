@@ -2,7 +2,9 @@
 // children, lifecycle hooks, and the actions and timers it owns.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,7 @@ public:
 
     // --- lifecycle ---
     // Called when the node (or an ancestor) joins the running scene.
+    // Overrides must call the base version first.
     virtual void onEnter();
     // Called when the scene's entering transition has finished.
     virtual void onEnterTransitionDidFinish();
@@ -109,6 +112,9 @@ public:
     virtual void cleanup();
 
     // --- actions ---
+    // Starts the action at once (it captures the node's current state); it
+    // advances while the node is in the running scene. An action runs on
+    // one node at a time: clone() it to run it elsewhere.
     Action* runAction(Action* action);
     void stopAllActions();
     void stopAction(Action* action);
@@ -149,6 +155,8 @@ public:
     virtual void draw(Renderer& renderer, const Affine& world, float opacity);
 
     // Engine internals: advances actions and timers by dt.
+    // Both may be re-entered from the callbacks they run: removals during a
+    // step only mark entries, which are swept when the step ends.
     void stepActions(float dt);
     void stepTimers(float dt);
 
@@ -157,8 +165,14 @@ protected:
 
 private:
     struct Timer;
+    struct RunningAction {
+        RefPtr<Action> action;
+        uint64_t startedInStep;  // director step it was started in (0: outside a step)
+    };
     void sortChildren() const;
     void insertChild(Node* child, int z, int tag);
+    void sweepActions();
+    void sweepTimers();
 
     Vec2 position_;
     Vec2 anchor_{0, 0};
@@ -168,14 +182,17 @@ private:
     uint8_t opacity_ = 255;
     Color3 color_;
     int localZ_ = 0, tag_ = -1;
-    unsigned arrival_ = 0;
+    uint64_t arrival_ = 0;
     std::string name_;
     Node* parent_ = nullptr;
     mutable std::vector<Node*> children_;
     mutable bool childrenDirty_ = false;
-    std::vector<RefPtr<Action>> actions_;
-    std::vector<Timer*> timers_;
+    bool transitionFinished_ = false;
+    std::vector<RunningAction> actions_;
+    std::vector<std::unique_ptr<Timer>> timers_;
+    int actionDepth_ = 0, timerDepth_ = 0;  // > 0 while stepping
     bool updateScheduled_ = false;
+    uint64_t updateStartedInStep_ = 0;
     std::function<void(int)> keyHandler_;
 };
 

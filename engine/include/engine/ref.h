@@ -41,6 +41,8 @@ public:
 
 private:
     std::vector<Ref*> objects_;
+    std::vector<Ref*> draining_;  // kept to reuse its storage every frame
+    bool inDrain_ = false;
 };
 
 template <class T>

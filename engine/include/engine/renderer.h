@@ -59,7 +59,8 @@ public:
     virtual void endFrame() = 0;
     // Reads the last finished frame back as RGBA8; false on failure.
     virtual bool readPixels(Image& out) = 0;
-    // Makes a texture from pixels; null on failure.
+    // Makes a texture from pixels; null on failure. The caller owns the
+    // one reference the new texture starts with.
     virtual Texture* createTexture(const Image& image, const std::string& file) = 0;
     // Counters for tests and benchmarks.
     virtual int drawCallsLastFrame() const { return 0; }

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/node.h"
 #include "engine/renderer.h"
@@ -43,14 +44,18 @@ public:
     Texture* getTexture() const { return texture_.get(); }
     // The file of the current texture ("" for none): what tests look at.
     std::string textureFile() const;
-    // For a sprite without a texture this sets its solid area.
+    // For a sprite without a texture this sets its solid area. For a
+    // textured one it picks the part of the texture shown (in points) and
+    // sets the content size to it.
     void setTextureRect(const Rect& r);
+    const Rect& getTextureRect() const { return rect_; }
     void draw(Renderer& renderer, const Affine& world, float opacity) override;
 
 protected:
     Sprite();
     RefPtr<Texture> texture_;
     bool solid_ = false;
+    Rect rect_;  // shown part of the texture in points, or the solid area
 };
 
 class Scene : public Node {
@@ -89,9 +94,13 @@ public:
     const std::vector<Dot>& dots() const { return dots_; }
     void draw(Renderer& renderer, const Affine& world, float opacity) override;
 
+    float lineWidth() const { return lineWidth_; }
+
 private:
     std::vector<Dot> dots_;
     float lineWidth_ = 1;
+    std::vector<Vertex> vertices_;  // reused every frame
+    std::vector<int> indices_;
 };
 
 }  // namespace engine

@@ -1,0 +1,74 @@
+// The one random source and the wall clock, both swappable for tests.
+#include <stdlib.h>
+#include <sys/time.h>
+
+#include <mutex>
+
+#include "engine/services.h"
+
+namespace engine {
+namespace {
+class SystemRandom : public RandomSource {
+public:
+    uint32_t next() override { return arc4random(); }
+};
+
+class SystemClock : public WallClock {
+public:
+    int64_t nowMicroseconds() override {
+        timeval tv{};
+        gettimeofday(&tv, nullptr);
+        return int64_t(tv.tv_sec) * 1000000 + tv.tv_usec;
+    }
+    std::tm localTime(int64_t unixSeconds) override {
+        const std::time_t t = std::time_t(unixSeconds);
+        std::tm out{};
+        localtime_r(&t, &out);
+        return out;
+    }
+};
+
+// The installed objects are swapped rarely (tests) but read from the
+// worker threads too; a shared_ptr copy keeps a swapped-out one alive
+// while a caller still uses it.
+std::mutex installMutex;
+std::shared_ptr<RandomSource>& installedRandom() {
+    static std::shared_ptr<RandomSource> source = std::make_shared<SystemRandom>();
+    return source;
+}
+std::shared_ptr<WallClock>& installedClock() {
+    static std::shared_ptr<WallClock> clock = std::make_shared<SystemClock>();
+    return clock;
+}
+}  // namespace
+
+RandomSource& randomSource() {
+    std::lock_guard lock(installMutex);
+    return *installedRandom();
+}
+
+void setRandomSource(std::shared_ptr<RandomSource> source) {
+    std::lock_guard lock(installMutex);
+    installedRandom() = source ? std::move(source) : std::make_shared<SystemRandom>();
+}
+
+uint32_t random32() {
+    std::shared_ptr<RandomSource> source;
+    {
+        std::lock_guard lock(installMutex);
+        source = installedRandom();
+    }
+    return source->next();
+}
+
+WallClock& wallClock() {
+    std::lock_guard lock(installMutex);
+    return *installedClock();
+}
+
+void setWallClock(std::shared_ptr<WallClock> clock) {
+    std::lock_guard lock(installMutex);
+    installedClock() = clock ? std::move(clock) : std::make_shared<SystemClock>();
+}
+
+}  // namespace engine
