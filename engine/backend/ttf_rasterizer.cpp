@@ -19,7 +19,8 @@ namespace engine::backend {
 
 namespace {
 
-// Longest side of a label image; larger labels are cut, not refused.
+// Longest side of a label image; larger labels are cut, not refused (and
+// so is the height beyond kMaxImagePixels).
 constexpr int kMaxSide = 8192;
 constexpr const char* kFallbackFont = "fonts/msyh.ttf";
 
@@ -83,6 +84,7 @@ public:
         image.width = style.dimensions.width > 0 ? pixels(style.dimensions.width, pixelScale) : std::min(textW, kMaxSide);
         image.height = style.dimensions.height > 0 ? pixels(style.dimensions.height, pixelScale) : std::min(textH, kMaxSide);
         if (image.width <= 0 || image.height <= 0) return {};
+        if (int64_t(image.width) * image.height > kMaxImagePixels) image.height = int(kMaxImagePixels / image.width);
         image.rgba.assign(size_t(image.width) * size_t(image.height) * 4, 0);
         for (size_t i = 0; i < image.rgba.size(); i += 4) image.rgba[i] = image.rgba[i + 1] = image.rgba[i + 2] = 255;
 

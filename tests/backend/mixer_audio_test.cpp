@@ -1,0 +1,112 @@
+// SDL_mixer output on SDL's dummy audio driver: music state, effects, and
+// files that cannot be played.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "engine_backend/backend.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A mono 8-bit WAV of `ms` milliseconds of a square wave.
+void writeWav(const fs::path& path, int ms) {
+    const uint32_t rate = 22050, samples = rate * uint32_t(ms) / 1000;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + samples);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);  // PCM
+    u16(1);
+    u32(rate);
+    u32(rate);
+    u16(1);
+    u16(8);
+    out.write("data", 4);
+    u32(samples);
+    for (uint32_t i = 0; i < samples; ++i) out.put(char((i / 25) % 2 ? 200 : 56));
+}
+
+class MixerAudioTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { setenv("SDL_AUDIODRIVER", "dummy", 0); }
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "brindle-audio-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        writeWav(dir / "beep.wav", 60);
+        std::ofstream(dir / "junk.wav") << "this is not a sound";
+        audio = engine::backend::makeMixerAudio();
+        ASSERT_TRUE(audio) << "the dummy audio driver should open";
+    }
+    void TearDown() override {
+        audio.reset();
+        fs::remove_all(dir);
+    }
+    std::string file(const char* name) const { return (dir / name).string(); }
+    static std::string asset(const char* name) { return (fs::path(BRINDLE_ASSETS_DIR) / name).string(); }
+
+    fs::path dir;
+    std::unique_ptr<engine::AudioBackend> audio;
+};
+
+TEST_F(MixerAudioTest, LoopingMusicPlaysUntilStopped) {
+    ASSERT_TRUE(fs::exists(asset("bgm_bk.mp3")));
+    EXPECT_FALSE(audio->isMusicPlaying());
+    EXPECT_TRUE(audio->playMusic(asset("bgm_bk.mp3"), true));
+    EXPECT_TRUE(audio->isMusicPlaying());
+    audio->stopMusic();
+    EXPECT_FALSE(audio->isMusicPlaying());
+    audio->stopMusic();  // twice is harmless
+}
+
+TEST_F(MixerAudioTest, MusicPlayedOnceEnds) {
+    ASSERT_TRUE(audio->playMusic(file("beep.wav"), false));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (audio->isMusicPlaying() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(audio->isMusicPlaying());
+}
+
+TEST_F(MixerAudioTest, UnplayableMusicLeavesNothingPlaying) {
+    ASSERT_TRUE(audio->playMusic(file("beep.wav"), true));
+    for (const char* bad : {"missing.mp3", "junk.wav"}) {
+        EXPECT_FALSE(audio->playMusic(file(bad), true)) << bad;
+        EXPECT_FALSE(audio->isMusicPlaying()) << bad;
+    }
+}
+
+TEST_F(MixerAudioTest, EffectsPlayAndBadOnesAreRefused) {
+    EXPECT_TRUE(audio->playEffect(asset("se_click.mp3"), 1, 0, 1));
+    EXPECT_TRUE(audio->playEffect(file("beep.wav"), 1, 0, 1));
+    // Odd settings are clamped, not passed through.
+    const float nan = std::nanf("");
+    EXPECT_TRUE(audio->playEffect(file("beep.wav"), 2, -5, 7));
+    EXPECT_TRUE(audio->playEffect(file("beep.wav"), nan, nan, nan));
+    EXPECT_FALSE(audio->playEffect(file("missing.wav"), 1, 0, 1));
+    EXPECT_FALSE(audio->playEffect(file("junk.wav"), 1, 0, 1));
+    // More effects at once than there are channels: the extra ones are refused, nothing breaks.
+    for (int i = 0; i < 40; ++i) audio->playEffect(file("beep.wav"), 1, 0, 0.1f);
+}
+
+TEST_F(MixerAudioTest, TwoBackendsShareTheDevice) {
+    auto second = engine::backend::makeMixerAudio();
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->playEffect(file("beep.wav"), 1, 0, 1));
+    second.reset();
+    // The first still has its decoders and output.
+    EXPECT_TRUE(audio->playEffect(asset("se_ok.mp3"), 1, 0, 1));
+    EXPECT_TRUE(audio->playMusic(asset("bgm_bk.mp3"), true));
+}
+
+}  // namespace
