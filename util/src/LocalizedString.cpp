@@ -31,15 +31,14 @@ std::string appendedPath;
 
 // Appends the language directory unless it is already there: a missing
 // string file retries the load on every call, and the list must not grow
-// with each retry.
+// with each retry. The engine resolves a relative directory inside the
+// asset root.
 void appendLanguageDirectory(const std::string& dir) {
     auto& files = engine::FileUtils::instance();
-    std::string full = files.fullPathForFilename(dir);
-    if (full.empty()) full = dir;
     const auto& paths = files.searchPaths();
-    if (std::find(paths.begin(), paths.end(), full) != paths.end()) return;
-    files.addSearchPath(full);
-    appendedPath = full;
+    if (std::find(paths.begin(), paths.end(), dir) != paths.end()) return;
+    files.addSearchPath(dir);
+    appendedPath = dir;
 }
 
 // Caller holds buildMutex.
