@@ -1,6 +1,7 @@
 // The launch's first scene.
 #include "app/FirstScene.h"
 
+#include "engine/director.h"
 #include "util/UtilitiesView.h"
 
 engine::Scene* createFirstScene() {
