@@ -47,6 +47,7 @@ void Director::reset() {
     runningCaptures_.clear();
     stepNodes_.clear();
     keyFilter_ = nullptr;
+    overlay_ = nullptr;
     // Nodes go before the textures, and textures before the renderer they live in.
     AutoreleasePool::current().drain();
     TextureCache::instance().removeAll();
@@ -189,6 +190,7 @@ void Director::draw() {
         const bool firstHalf = transition_->elapsed < half;
         Scene* shown = firstHalf ? transition_->outgoing.get() : running_.get();
         if (shown) shown->visit(renderer, identity, 1.0f);
+        if (overlay_) overlay_(renderer);
         double cover = firstHalf ? transition_->elapsed / half : 1.0 - (transition_->elapsed - half) / half;
         cover = std::clamp(cover, 0.0, 1.0);
         const Color4 c(transition_->color, 255);
@@ -197,6 +199,7 @@ void Director::draw() {
         detail::drawQuad(renderer, nullptr, identity, getWinSize(), noUv, corners, float(cover));
     } else if (running_) {
         running_->visit(renderer, identity, 1.0f);
+        if (overlay_) overlay_(renderer);
     }
     renderer.endFrame();
 }

@@ -87,6 +87,8 @@ public:
     // Sees every released key before the nodes do; returning true consumes
     // it. The place for keyboard focus navigation over menu items.
     void setKeyFilter(std::function<bool(int keyCode)> filter) { keyFilter_ = std::move(filter); }
+    // Draws over the scene every frame, before a fade's colour (a focus ring).
+    void setFrameOverlay(std::function<void(Renderer&)> overlay) { overlay_ = std::move(overlay); }
 
     // Runs fn on the main thread at the start of the next step. Thread-safe.
     void postToMainThread(std::function<void()> fn);
@@ -125,6 +127,7 @@ private:
     bool displayStats_ = false, animating_ = true, endRequested_ = false, stepping_ = false;
     uint64_t frames_ = 0;
     std::function<bool(int)> keyFilter_;
+    std::function<void(Renderer&)> overlay_;
     std::mutex tasksMutex_;
     std::vector<std::function<void()>> tasks_, runningTasks_;
     std::vector<std::pair<CaptureDone, std::string>> captures_, runningCaptures_;
