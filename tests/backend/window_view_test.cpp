@@ -1,0 +1,236 @@
+// The desktop window on SDL's offscreen video driver: device events become
+// engine touches, keys and lifecycle calls, taps map through the letterbox,
+// and a capture reads the canvas without the bars.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/director.h"
+#include "engine/sprite.h"
+#include "engine_backend/backend.h"
+
+namespace {
+
+using engine::Vec2;
+
+constexpr int kW = 180, kH = 320;
+
+// Claims every touch and remembers where it was, in world points.
+class TouchProbe : public engine::Node {
+public:
+    static TouchProbe* create() { return engine::createAutoreleased<TouchProbe>(); }
+    bool wantsTouches() const override { return true; }
+    bool onTouchBegan(const Vec2& p) override {
+        log.push_back({'b', p});
+        return true;
+    }
+    void onTouchMoved(const Vec2& p) override { log.push_back({'m', p}); }
+    void onTouchEnded(const Vec2& p) override { log.push_back({'e', p}); }
+    std::vector<std::pair<char, Vec2>> log;
+};
+
+class WindowViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(engine::backend::initVideo(true));
+        engine::backend::WindowConfig config;
+        config.width = kW;
+        config.height = kH;
+        config.vsync = false;
+        config.onBackground = [this] { ++backgrounds; };
+        config.onForeground = [this] { ++foregrounds; };
+        auto& director = engine::Director::instance();
+        director.reset();
+        director.setView(engine::backend::makeWindowView(config));
+        ASSERT_NE(director.getView(), nullptr);
+        window = newestWindow();
+        ASSERT_NE(window, nullptr);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        scene = engine::Scene::create();
+        probe = TouchProbe::create();
+        scene->addChild(probe);
+        scene->setKeyReleasedHandler([this](int code) { keys.push_back(code); });
+        director.runWithScene(scene);
+    }
+    void TearDown() override { engine::Director::instance().reset(); }
+
+    static SDL_Window* newestWindow() {
+        SDL_Window* found = nullptr;
+        for (Uint32 id = 1; id < 1000; ++id)
+            if (SDL_Window* w = SDL_GetWindowFromID(id)) found = w;
+        return found;
+    }
+    bool poll() { return engine::Director::instance().getView()->pollEvents(); }
+    void pushWindowEvent(Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        e.window.windowID = SDL_GetWindowID(window);
+        SDL_PushEvent(&e);
+    }
+    void pushMouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.windowID = SDL_GetWindowID(window);
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.windowID = SDL_GetWindowID(window);
+            e.button.button = button;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        SDL_PushEvent(&e);
+    }
+    void pushKeyUp(SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = SDL_KEYUP;
+        e.key.windowID = SDL_GetWindowID(window);
+        e.key.keysym.sym = key;
+        SDL_PushEvent(&e);
+    }
+
+    SDL_Window* window = nullptr;
+    engine::Scene* scene = nullptr;
+    TouchProbe* probe = nullptr;
+    std::vector<int> keys;
+    int backgrounds = 0, foregrounds = 0;
+};
+
+TEST_F(WindowViewTest, CanvasHasTheAskedSize) {
+    EXPECT_EQ(engine::Director::instance().getWinSize(), engine::Size(kW, kH));
+    EXPECT_TRUE(poll());
+}
+
+TEST_F(WindowViewTest, LeftButtonIsTheTouchWithYUp) {
+    pushMouse(SDL_MOUSEBUTTONDOWN, 10, 20);
+    pushMouse(SDL_MOUSEMOTION, 15, 30);
+    pushMouse(SDL_MOUSEBUTTONUP, 20, 300);
+    pushMouse(SDL_MOUSEBUTTONDOWN, 50, 50, SDL_BUTTON_RIGHT);  // other buttons are not touches
+    pushMouse(SDL_MOUSEMOTION, 60, 60);                        // nor is moving without a press
+    EXPECT_TRUE(poll());
+    ASSERT_EQ(probe->log.size(), 3u);
+    EXPECT_EQ(probe->log[0], std::make_pair('b', Vec2(10, kH - 20)));
+    EXPECT_EQ(probe->log[1], std::make_pair('m', Vec2(15, kH - 30)));
+    EXPECT_EQ(probe->log[2], std::make_pair('e', Vec2(20, kH - 300)));
+}
+
+TEST_F(WindowViewTest, TapsMapThroughTheLetterbox) {
+    struct Case {
+        const char* what;
+        int windowW, windowH;
+        int x, y;       // in the window
+        Vec2 expected;  // on the canvas, y up
+    } cases[] = {
+        {"twice the size", 2 * kW, 2 * kH, 2 * 45, 2 * 80, {45, kH - 80}},
+        {"wider: bars left and right", 3 * kW, 2 * kH, kW / 2 + 2 * 45, 2 * 80, {45, kH - 80}},
+        {"taller: bars above and below", kW, 2 * kH, 45, kH / 2 + 80, {45, kH - 80}},
+    };
+    for (const auto& c : cases) {
+        SDL_SetWindowSize(window, c.windowW, c.windowH);
+        poll();
+        probe->log.clear();
+        pushMouse(SDL_MOUSEBUTTONDOWN, c.x, c.y);
+        pushMouse(SDL_MOUSEBUTTONUP, c.x, c.y);
+        poll();
+        ASSERT_EQ(probe->log.size(), 2u) << c.what;
+        EXPECT_NEAR(probe->log[0].second.x, c.expected.x, 1) << c.what;
+        EXPECT_NEAR(probe->log[0].second.y, c.expected.y, 1) << c.what;
+    }
+}
+
+TEST_F(WindowViewTest, KeysBecomeEngineCodes) {
+    const std::pair<SDL_Keycode, int> cases[] = {
+        {SDLK_ESCAPE, engine::kKeyBack},     {SDLK_AC_BACK, engine::kKeyBack}, {SDLK_BACKSPACE, engine::kKeyBackspace},
+        {SDLK_LEFT, engine::kKeyLeft},       {SDLK_RIGHT, engine::kKeyRight},  {SDLK_UP, engine::kKeyUp},
+        {SDLK_DOWN, engine::kKeyDown},       {SDLK_RETURN, engine::kKeyEnter}, {SDLK_KP_ENTER, engine::kKeyEnter},
+        {SDLK_SPACE, engine::kKeySpace},     {SDLK_a, engine::kKeyOther},
+    };
+    std::vector<int> expected;
+    for (const auto& [sdl, code] : cases) {
+        pushKeyUp(sdl);
+        expected.push_back(code);
+    }
+    poll();
+    EXPECT_EQ(keys, expected);
+}
+
+TEST_F(WindowViewTest, MinimiseAndRestoreAreBackgroundAndForeground) {
+    pushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    pushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);  // once is enough
+    EXPECT_TRUE(poll());
+    EXPECT_EQ(backgrounds, 1);
+    EXPECT_EQ(foregrounds, 0);
+    pushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+    pushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+    EXPECT_TRUE(poll());
+    EXPECT_EQ(backgrounds, 1);
+    EXPECT_EQ(foregrounds, 1);
+}
+
+TEST_F(WindowViewTest, QuitAndCloseEndTheLoop) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(poll());
+    EXPECT_TRUE(poll());
+    pushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    EXPECT_FALSE(poll());
+}
+
+// Fills the canvas red, draws a frame and reads it back.
+engine::Image drawRedFrame(engine::Scene* scene) {
+    auto* red = engine::Sprite::create();
+    red->setTextureRect(engine::Rect(0, 0, kW, kH));
+    red->setColor({255, 0, 0});
+    red->setPosition(kW / 2.0f, kH / 2.0f);
+    scene->addChild(red);
+    auto& director = engine::Director::instance();
+    director.step(1.0 / 60);
+    engine::Image img;
+    EXPECT_TRUE(director.getView()->renderer().readPixels(img));
+    director.getView()->waitForNextFrame(0.001);  // shows it
+    return img;
+}
+
+long notRed(const engine::Image& img) {
+    long n = 0;
+    for (size_t i = 0; i < img.rgba.size(); i += 4)
+        if (img.rgba[i] < 250 || img.rgba[i + 1] > 5 || img.rgba[i + 2] > 5) ++n;
+    return n;
+}
+
+TEST_F(WindowViewTest, CaptureReadsTheFrameBeforeItIsShown) {
+    engine::Image img = drawRedFrame(scene);
+    EXPECT_EQ(img.width, kW);
+    EXPECT_EQ(img.height, kH);
+    EXPECT_EQ(notRed(img), 0);
+}
+
+// The offscreen driver's GL surface keeps its first size, so resizing is
+// checked with SDL's software renderer, whose surface follows the window.
+class SoftwareWindowViewTest : public WindowViewTest {
+protected:
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        WindowViewTest::SetUp();
+    }
+    void TearDown() override {
+        WindowViewTest::TearDown();
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
+    }
+};
+
+TEST_F(SoftwareWindowViewTest, CaptureLeavesOutTheLetterboxBars) {
+    SDL_SetWindowSize(window, 3 * kW, 2 * kH);  // canvas drawn at twice its size, bars at the sides
+    poll();
+    engine::Image img = drawRedFrame(scene);
+    EXPECT_EQ(img.width, 2 * kW);
+    EXPECT_EQ(img.height, 2 * kH);
+    EXPECT_EQ(notRed(img), 0);
+}
+
+}  // namespace
