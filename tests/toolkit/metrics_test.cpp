@@ -2,6 +2,9 @@
 // blossom image names.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "toolkit_fixture.h"
 #include "util/UtilitiesView.h"
 
@@ -26,6 +29,8 @@ struct WindowCase {
     float banner;     // bannerAdHeight(true)
     float fitFactor;  // fitSize1280(s) / s
 };
+
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.width << " x " << c.height; }
 
 class WindowMetrics : public ::testing::TestWithParam<WindowCase> {
 protected:
@@ -55,7 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{1080, 1800, 150, 0.9375f},   // aspect 0.6: height decides
         WindowCase{1080, 2340, 150, 1.0f},      // taller than 9:16: width decides
         WindowCase{1440, 2560, 200, 1440.0f / 1080},
-        WindowCase{1600, 2560, 250, 2560.0f / 1920}));
+        WindowCase{1600, 2560, 250, 2560.0f / 1920}),
+    [](const ::testing::TestParamInfo<WindowCase>& info) {
+        return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));
+    });
 
 TEST(FitSize1280, WithoutWindowHeightUsesWidthOnly) {
     useWindow(720, 0);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <ostream>
 #include <tuple>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct PickCase {
     std::function<Color3()> pick;
     std::vector<Color3> candidates;
 };
+
+void PrintTo(const PickCase& c, std::ostream* os) { *os << c.name; }
 
 class RainbowRandom : public ::testing::TestWithParam<PickCase> {
 protected:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,8 @@ struct AnimeCase {
     std::function<void(engine::Node*)> run;
     std::vector<Checkpoint> checkpoints;        // the last one is after the end
 };
+
+void PrintTo(const AnimeCase& c, std::ostream* os) { *os << c.name; }
 
 class StockAnime : public toolkit_test::StageTest,
                    public ::testing::WithParamInterface<AnimeCase> {};
