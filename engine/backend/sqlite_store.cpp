@@ -3,11 +3,9 @@
 #include <sqlite3.h>
 
 #include <cerrno>
-#include <cmath>
 #include <fcntl.h>
 #include <limits>
 #include <mutex>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -97,6 +97,8 @@ struct WriterSetup {
     bool separateConnections;
 };
 
+void PrintTo(const WriterSetup& w, std::ostream* os) { *os << w.name; }
+
 class TwoWritersTest : public KvStoreTest, public ::testing::WithParamInterface<WriterSetup> {};
 
 TEST_P(TwoWritersTest, NothingIsLost) {

@@ -88,8 +88,9 @@ TEST_F(StoreCrashTest, EveryTypedValueSurvivesARestartOfTheProcess) {
     }
 }
 
-// The child prints n only after saveInt(n) has returned, so n must be in
-// the store however soon the kill lands; n + 1 may be there too.
+// The child prints n only after saveInt(n) has returned and runs on
+// writing, so the kill lands at an arbitrary point of a later write: n must
+// be in the store, and the store must open as it is, not as damaged.
 TEST_F(StoreCrashTest, SaveThatReturnedSurvivesSigkill) {
     for (int linesToRead : {1, 2, 5, 17, 40}) {
         Child child(path, "count");
@@ -100,13 +101,12 @@ TEST_F(StoreCrashTest, SaveThatReturnedSurvivesSigkill) {
         int status = child.wait();
         ASSERT_FALSE(line.empty()) << "child ended early, status " << status;
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
-        int printed = std::stoi(line);
-        ASSERT_EQ(printed, linesToRead);
+        ASSERT_EQ(std::stoi(line), linesToRead);
 
         auto store = engine::backend::openSqliteStore(path);
-        int stored = store->getInt("counter");
-        EXPECT_GE(stored, printed) << "after reading " << linesToRead << " lines";
-        EXPECT_LE(stored, printed + 1) << "after reading " << linesToRead << " lines";
+        EXPECT_GE(store->getInt("counter"), linesToRead);
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_EQ(e.path().filename().string().find(".corrupt-"), std::string::npos) << e.path();
     }
 }
 

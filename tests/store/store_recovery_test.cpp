@@ -72,6 +72,8 @@ struct Damage {
     std::function<std::string(std::string)> make;
 };
 
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
+
 class DamagedFileTest : public StoreRecoveryTest, public ::testing::WithParamInterface<Damage> {};
 
 TEST_P(DamagedFileTest, IsKeptAsideAndAFreshStoreStartsOnDefaults) {
