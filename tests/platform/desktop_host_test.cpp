@@ -1,0 +1,241 @@
+// The desktop host: the reminders file, shared results, store addresses,
+// exit and the version name.
+#include "platform/desktop_host.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "engine/director.h"
+#include "memory_store.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int64_t kNow = 1706695200;  // 2024-01-31 10:00:00 UTC
+
+class FixedClock final : public engine::WallClock {
+public:
+    int64_t nowMicroseconds() override { return kNow * 1000000; }
+    std::tm localTime(int64_t unixSeconds) override {
+        std::time_t t = std::time_t(unixSeconds);
+        std::tm out{};
+        gmtime_r(&t, &out);
+        return out;
+    }
+};
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class DesktopHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/brindle-desktop-host-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        engine::setWallClock(std::make_shared<FixedClock>());
+        host = makeHost();
+    }
+    void TearDown() override {
+        engine::setWallClock(nullptr);
+        fs::remove_all(dir);
+    }
+    std::shared_ptr<platform::JavaSide> makeHost() {
+        return platform::makeDesktopHost(dir, [this](const std::string& url) { opened.push_back(url); });
+    }
+    std::vector<platform::DesktopReminder> reminders() { return platform::readDesktopReminders(dir); }
+    std::vector<fs::path> shared(const std::string& ext) {
+        std::vector<fs::path> out;
+        std::error_code ec;
+        for (auto& e : fs::directory_iterator(fs::path(dir) / "shared", ec))
+            if (e.path().extension() == ext) out.push_back(e.path());
+        return out;
+    }
+
+    std::string dir;
+    std::vector<std::string> opened;
+    std::shared_ptr<platform::JavaSide> host;
+};
+
+TEST_F(DesktopHostTest, ReminderWithTheSameIdReplacesTheEarlierOne) {
+    host->showLocalNotification("first", "NOTIKEY_TOLVANE_BRINDLECAP_WEEK_3", 60, 103);
+    host->showLocalNotification("other", "NOTIKEY_TOLVANE_BRINDLECAP_DAY_1", 86400, 1);
+    host->showLocalNotification("second", "NOTIKEY_TOLVANE_BRINDLECAP_WEEK_3", 41400, 103);
+    auto r = reminders();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].id, 1);
+    EXPECT_EQ(r[1].id, 103);
+    EXPECT_EQ(r[1].key, "NOTIKEY_TOLVANE_BRINDLECAP_WEEK_3");
+    EXPECT_EQ(r[1].message, "second");
+    EXPECT_EQ(r[1].dueUnixSeconds, kNow + 41400);
+}
+
+TEST_F(DesktopHostTest, CancelRemovesOnlyThatReminder) {
+    host->showLocalNotification("a", "NOTIKEY_TOLVANE_BRINDLECAP_DAY_1", 86400, 1);
+    host->showLocalNotification("b", "NOTIKEY_TOLVANE_BRINDLECAP_DAY_2", 172800, 2);
+    host->cancelLocalNotification("NOTIKEY_TOLVANE_BRINDLECAP_DAY_1", 1);
+    host->cancelLocalNotification("NOTIKEY_TOLVANE_BRINDLECAP_DAY_4", 4);  // never set
+    auto r = reminders();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].id, 2);
+    EXPECT_EQ(r[0].message, "b");
+}
+
+TEST_F(DesktopHostTest, RemindersSurviveARestart) {
+    host->showLocalNotification("kept", "NOTIKEY_TOLVANE_BRINDLECAP_DAY_8", 691200, 8);
+    host.reset();
+    host = makeHost();
+    host->showLocalNotification("added", "NOTIKEY_TOLVANE_BRINDLECAP_DAY_16", 1382400, 16);
+    auto r = reminders();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].message, "kept");
+    EXPECT_EQ(r[0].dueUnixSeconds, kNow + 691200);
+    EXPECT_EQ(r[1].message, "added");
+}
+
+TEST_F(DesktopHostTest, OddCharactersRoundTrip) {
+    const std::vector<std::string> texts = {
+        "tab\there", "two\nlines", "cr\r\n", "back\\slash", "literal \\t and \\n", "\\", "trailing\\",
+        "\xF0\x9F\x8C\xB8 桜 記憶", "",
+    };
+    for (size_t i = 0; i < texts.size(); ++i)
+        host->showLocalNotification(texts[i], "NOTIKEY_" + texts[i], int(i), int(i));
+    auto r = reminders();
+    ASSERT_EQ(r.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(r[i].message, texts[i]) << i;
+        EXPECT_EQ(r[i].key, "NOTIKEY_" + texts[i]) << i;
+    }
+}
+
+TEST_F(DesktopHostTest, DamagedLinesAreSkippedAndTheRestKept) {
+    std::ofstream(fs::path(dir) / "reminders.tsv") << "# header\n"
+                                                     "1\tK1\t100\tgood one\n"
+                                                     "x\tK2\t100\tbad id\n"
+                                                     "3\tK3\tsoon\tbad due\n"
+                                                     "4\tonly three\t100\n"
+                                                     "\n"
+                                                     "5\tK5\t200\tgood two";  // no final newline
+    auto r = reminders();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].message, "good one");
+    EXPECT_EQ(r[1].message, "good two");
+    host->cancelLocalNotification("K1", 1);
+    r = reminders();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].id, 5);
+}
+
+TEST_F(DesktopHostTest, RemindersFromTwoThreadsAllArrive) {
+    auto setMany = [this](int first) {
+        for (int id = first; id < first + 25; ++id) host->showLocalNotification("m", "k", id, id);
+    };
+    std::thread worker(setMany, 100);
+    setMany(0);
+    worker.join();
+    EXPECT_EQ(reminders().size(), 50u);
+}
+
+TEST_F(DesktopHostTest, MissingFileMeansNoReminders) {
+    EXPECT_TRUE(reminders().empty());
+    EXPECT_TRUE(platform::readDesktopReminders(dir + "/does-not-exist").empty());
+}
+
+TEST_F(DesktopHostTest, TweetCopiesMessageAndScreenshotIntoShared) {
+    fs::path shot = fs::path(dir) / "screenshot.jpg";
+    std::string jpeg("\xFF\xD8\xFF\xE0 not really a jpeg \0 with a zero", 36);
+    std::ofstream(shot, std::ios::binary) << jpeg;
+    host->tweet("Level 7!\n#brindlecap \xF0\x9F\x8C\xB8", shot.string());
+    host->tweet("again", shot.string());  // same second: kept apart
+
+    ASSERT_EQ(shared(".txt").size(), 2u);
+    ASSERT_EQ(shared(".jpg").size(), 2u);
+    fs::path out = fs::path(dir) / "shared";
+    EXPECT_EQ(readFile(out / "screenshot-20240131-100000.txt"), "Level 7!\n#brindlecap \xF0\x9F\x8C\xB8");
+    EXPECT_EQ(readFile(out / "screenshot-20240131-100000.jpg"), jpeg);
+    EXPECT_EQ(readFile(out / "screenshot-20240131-100000-2.txt"), "again");
+    EXPECT_EQ(readFile(out / "screenshot-20240131-100000-2.jpg"), jpeg);
+}
+
+TEST_F(DesktopHostTest, TweetWithoutAScreenshotStillKeepsTheMessage) {
+    host->tweet("no picture", dir + "/missing.jpg");
+    ASSERT_EQ(shared(".txt").size(), 1u);
+    EXPECT_EQ(readFile(shared(".txt")[0]), "no picture");
+    EXPECT_TRUE(shared(".jpg").empty());
+}
+
+TEST_F(DesktopHostTest, StorePagesOpenHttpsAddresses) {
+    host->showOnGooglePlay();
+    host->openGooglePlay("com.example.other_game2");
+    host->showGooglePlayDeveloper();
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[0], "https://play.google.com/store/apps/details?id=ploxa.gamekit.brindlecap");
+    EXPECT_EQ(opened[1], "https://play.google.com/store/apps/details?id=com.example.other_game2");
+    EXPECT_TRUE(platform::isStoreAddress(opened[2])) << opened[2];
+}
+
+TEST_F(DesktopHostTest, StoreIdsThatAreNotPackageNamesAreRefused) {
+    for (const char* id : {"", "a&hl=fr", "a b", "../../x", "a/b", "a?b", "a#b", "caf\xC3\xA9", "a\nb", "%41"})
+        host->openGooglePlay(id);
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST(StoreAddress, OnlyHttpsWithAHostIsAccepted) {
+    struct Case {
+        const char* url;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"https://play.google.com/store/apps/details?id=a.b", true},
+        {"https://x", true},
+        {"http://play.google.com/store", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"market://details?id=a.b", false},
+        {"HTTPS://play.google.com", false},
+        {"https://", false},
+        {"https:///etc/passwd", false},
+        {" https://x", false},
+        {"https://x y", false},
+        {"https://x\n--help", false},
+        {"https://caf\xC3\xA9.example", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::isStoreAddress(c.url), c.ok) << c.url;
+    // Refused before anything is started.
+    EXPECT_FALSE(platform::openInBrowser("http://play.google.com/store"));
+    EXPECT_FALSE(platform::openInBrowser("file:///etc/passwd"));
+}
+
+TEST_F(DesktopHostTest, AdsShowNothing) {
+    host->displayAdmobBanner();
+    host->displayInterstitial();
+    EXPECT_TRUE(opened.empty());
+    EXPECT_FALSE(fs::exists(fs::path(dir) / "shared"));
+    EXPECT_TRUE(reminders().empty());
+}
+
+TEST_F(DesktopHostTest, ExitEndsTheProgram) {
+    host->androidExitApp();
+    EXPECT_TRUE(engine::Director::instance().isEndRequested());
+}
+
+TEST_F(DesktopHostTest, VersionNameIsTheProjectVersion) {
+    auto store = std::make_shared<MemoryStore>();
+    engine::setKeyValueStore(store);
+    host->getAppVersionName();
+    EXPECT_EQ(store->getString("UDKEY_THIS_VERSION"), BRINDLE_VERSION);
+    engine::setKeyValueStore(nullptr);
+}
+
+}  // namespace
