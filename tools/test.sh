@@ -3,6 +3,7 @@
 #   tools/test.sh [BUILD_DIR] [extra cmake arguments...]
 # Long soaks and fuzz runs carry the ctest label "long" and are left out.
 set -euo pipefail
+export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 cd "$(dirname "$0")/.."
 build="${1:-build}"
 shift || true
