@@ -19,6 +19,7 @@ float lerp(float from, float to, float t) { return from + (to - from) * t; }
 void Action::start(Node* target) {
     assert(target && "Action::start: an action needs a target node");
     target_ = target;
+    cancelled = false;  // a restarted step forgets an earlier stop
 }
 
 void IntervalAction::start(Node* target) {

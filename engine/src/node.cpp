@@ -33,6 +33,8 @@ Node* Node::create() {
 bool Node::init() { return true; }
 
 Node::~Node() {
+    // An action someone else still holds may run on another node later.
+    for (auto& entry : actions_) entry.action->attached_ = false;
     for (Node* child : children_) {
         child->parent_ = nullptr;
         child->release();

@@ -103,8 +103,8 @@ TEST_F(EngineTest, ActionRunFromACallbackStartsOnTheNextFrame) {
 }
 
 TEST_F(EngineTest, RemoveSelfStillRunsTheCallbackThatFollowsIt) {
-    Node* star = Node::create();
-    scene()->addChild(star);
+    RefPtr<Node> star = Node::create();
+    scene()->addChild(star.get());
     int made = 0, moved = 0;
     star->runAction(MoveBy::create(5, {1, 0}));
     star->runAction(Sequence::create({Delay::create(0.5f), RemoveSelf::create(),
