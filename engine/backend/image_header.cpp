@@ -1,4 +1,5 @@
-// Structural walk over PNG chunks and JPEG segments.
+// Structural walk over PNG chunks and JPEG segments. Checking what is cheap
+// to check here also keeps the PNG decoder from printing its complaints.
 #include "image_header.h"
 
 #include <cstring>
@@ -9,6 +10,39 @@ namespace {
 
 uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 uint32_t be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
+
+struct CrcTable {
+    uint32_t v[256];
+    constexpr CrcTable() : v() {
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            v[n] = c;
+        }
+    }
+};
+constexpr CrcTable kCrc;
+
+uint32_t crc32(const uint8_t* p, size_t n) {
+    uint32_t c = 0xffffffffu;
+    for (size_t i = 0; i < n; ++i) c = kCrc.v[(c ^ p[i]) & 0xff] ^ (c >> 8);
+    return c ^ 0xffffffffu;
+}
+
+// Bit depth, colour type, compression, filter and interlace as PNG allows them.
+bool validPngHeader(const uint8_t* ihdr) {
+    uint8_t depth = ihdr[8], colour = ihdr[9];
+    bool depthOk = false;
+    switch (colour) {
+    case 0: depthOk = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16; break;
+    case 3: depthOk = depth == 1 || depth == 2 || depth == 4 || depth == 8; break;
+    case 2:
+    case 4:
+    case 6: depthOk = depth == 8 || depth == 16; break;
+    default: return false;
+    }
+    return depthOk && ihdr[10] == 0 && ihdr[11] == 0 && ihdr[12] <= 1;
+}
 
 std::optional<ImageHeader> readPng(const uint8_t* b, size_t size) {
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -22,8 +56,12 @@ std::optional<ImageHeader> readPng(const uint8_t* b, size_t size) {
         if (length > 0x7fffffffu || length > size - pos - 12) return std::nullopt;
         const uint8_t* type = b + pos + 4;
         const uint8_t* data = b + pos + 8;
+        // Critical chunks (upper-case first letter) must be intact; the
+        // decoder judges the others.
+        bool critical = (type[0] & 0x20) == 0;
+        if (critical && crc32(type, 4 + size_t(length)) != be32(data + length)) return std::nullopt;
         if (first) {
-            if (std::memcmp(type, "IHDR", 4) != 0 || length != 13) return std::nullopt;
+            if (std::memcmp(type, "IHDR", 4) != 0 || length != 13 || !validPngHeader(data)) return std::nullopt;
             header.width = be32(data);
             header.height = be32(data + 4);
             first = false;

@@ -17,10 +17,10 @@ struct ImageHeader {
 };
 
 // The format and declared size when the bytes are a structurally whole PNG
-// (signature, IHDR first, chunks that fit, IDAT before IEND) or JPEG (SOI,
-// segments that fit, a frame header before the first scan, an EOI after
-// it). Null for anything else, including truncated files. The size is not
-// checked against any limit here.
+// (signature, a valid IHDR first, chunks that fit, intact critical chunks,
+// IDAT before IEND) or JPEG (SOI, segments that fit, a frame header before
+// the first scan, an EOI after it). Null for anything else, including
+// truncated files. The size is not checked against any limit here.
 std::optional<ImageHeader> readImageHeader(const uint8_t* bytes, size_t size);
 
 }  // namespace engine::backend
