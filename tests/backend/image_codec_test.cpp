@@ -18,7 +18,7 @@ namespace {
 
 const fs::path kPngSuite = fs::path(BRINDLE_TESTDATA_DIR) / "pngsuite" / "png";
 
-class TempDir : public ::testing::Test {
+class ImageFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string tmpl = (fs::temp_directory_path() / "brindle-image-XXXXXX").string();
@@ -78,7 +78,7 @@ TEST(PngSuite, TransparencyAndPaletteBecomeRgba) {
     EXPECT_EQ(rgba->rgba[0], 255);
 }
 
-TEST_F(TempDir, DeclaredSizeIsCheckedBeforeDecoding) {
+TEST_F(ImageFileTest, DeclaredSizeIsCheckedBeforeDecoding) {
     auto png = encode(gradient(8, 8), "small.png");
     auto jpeg = encode(gradient(8, 8), "small.jpg");
     struct Case {
@@ -110,7 +110,7 @@ TEST_F(TempDir, DeclaredSizeIsCheckedBeforeDecoding) {
     EXPECT_FALSE(decode(withPngSize(png, 0x80000000u, 1)).has_value());
 }
 
-TEST_F(TempDir, EveryTruncationIsRefused) {
+TEST_F(ImageFileTest, EveryTruncationIsRefused) {
     auto png = encode(gradient(16, 16), "t.png");
     auto jpeg = encode(gradient(16, 16), "t.jpg");
     ASSERT_TRUE(decode(png) && decode(jpeg));
@@ -135,7 +135,7 @@ TEST(ImageDecode, OtherFormatsAndEmptyInputAreRefused) {
     EXPECT_FALSE(engine::decodeImage(nullptr, 100).has_value());
 }
 
-TEST_F(TempDir, PngRoundTripIsExact) {
+TEST_F(ImageFileTest, PngRoundTripIsExact) {
     auto original = gradient(33, 17);
     auto back = decode(encode(original, "r.PNG"));
     ASSERT_TRUE(back.has_value());
@@ -144,7 +144,7 @@ TEST_F(TempDir, PngRoundTripIsExact) {
     EXPECT_EQ(back->rgba, original.rgba);
 }
 
-TEST_F(TempDir, JpegRoundTripKeepsThePicture) {
+TEST_F(ImageFileTest, JpegRoundTripKeepsThePicture) {
     auto original = gradient(64, 48);
     for (const char* name : {"r.jpg", "r.jpeg"}) {
         auto bytes = encode(original, name);
@@ -170,7 +170,7 @@ TEST_F(TempDir, JpegRoundTripKeepsThePicture) {
     }
 }
 
-TEST_F(TempDir, FailedWritesReportFailure) {
+TEST_F(ImageFileTest, FailedWritesReportFailure) {
     auto good = gradient(4, 4);
     engine::Image empty;
     engine::Image shortBuffer = good;
