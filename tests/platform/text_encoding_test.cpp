@@ -13,6 +13,7 @@ struct Pair {
     std::string utf8;
     std::u16string utf16;
 };
+void PrintTo(const Pair& p, std::ostream* os) { *os << p.name; }
 
 class WellFormed : public ::testing::TestWithParam<Pair> {};
 
@@ -39,6 +40,7 @@ struct BadUtf8 {
     std::string bytes;
     std::u16string expected;
 };
+void PrintTo(const BadUtf8& p, std::ostream* os) { *os << p.name; }
 
 class IllFormedUtf8 : public ::testing::TestWithParam<BadUtf8> {};
 
@@ -65,6 +67,7 @@ struct BadUtf16 {
     std::u16string units;
     std::string expected;
 };
+void PrintTo(const BadUtf16& p, std::ostream* os) { *os << p.name; }
 
 class IllFormedUtf16 : public ::testing::TestWithParam<BadUtf16> {};
 
