@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/node.h"
+#include "step_clock.h"
 
 namespace engine {
 namespace {
@@ -48,6 +49,8 @@ void InstantAction::start(Node* target) {
 float InstantAction::advance(float dt) {
     if (!done_) {
         done_ = true;
+        // What it starts counts from this moment: dt of the step is still to come.
+        detail::MomentScope moment(dt);
         perform();
     }
     return dt;

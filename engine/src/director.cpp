@@ -110,6 +110,7 @@ void Director::replaceScene(Scene* scene, float duration, const Color3& color) {
     transition_->duration = duration;
     transition_->color = color;
     transition_->startedInStep = detail::currentStep();
+    transition_->elapsed = detail::momentLeft();
     scene->onEnter();
 }
 
@@ -124,7 +125,11 @@ void Director::advanceTransition(float dt) {
     if (!transition_) return;
     if (transition_->startedInStep != 0 && transition_->startedInStep == detail::currentStep()) return;
     transition_->elapsed += dt;
-    if (transition_->elapsed + kTimeEpsilon >= transition_->duration) finishTransition();
+    if (transition_->elapsed + kTimeEpsilon >= transition_->duration) {
+        // The scene's start hooks run at the moment the fade ended.
+        detail::MomentScope moment(float(std::max(0.0, transition_->elapsed - transition_->duration)));
+        finishTransition();
+    }
 }
 
 // ---- the frame ----

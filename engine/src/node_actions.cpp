@@ -22,7 +22,8 @@ Action* Node::runAction(Action* action) {
            "Node::runAction: this action already runs on a node; run action->clone() instead");
     action->attached_ = true;
     action->cancelled = false;
-    actions_.push_back({RefPtr<Action>(action), detail::currentStep()});
+    // Started by a call-back within a step: it began at that moment, not at the next step.
+    actions_.push_back({RefPtr<Action>(action), detail::currentStep(), running_ ? detail::momentLeft() : 0.0f});
     action->start(this);
     return action;
 }
@@ -61,8 +62,10 @@ void Node::stepActions(float dt) {
     for (size_t i = 0; i < count; ++i) {
         if (actions_[i].startedInStep == step && step != 0) continue;
         RefPtr<Action> action = actions_[i].action;  // stays alive while it runs
+        const float credit = actions_[i].credit;
+        actions_[i].credit = 0;
         if (action->cancelled || action->isDone()) continue;
-        action->advance(dt);
+        action->advance(dt + credit);
     }
     --actionDepth_;
     if (actionDepth_ == 0) sweepActions();
@@ -78,6 +81,7 @@ void Node::scheduleOnce(TimerFn fn, float delay, const std::string& key) {
     timer->interval = std::max(delay, 0.0f);
     timer->once = true;
     timer->startedInStep = detail::currentStep();
+    timer->elapsed = detail::momentLeft();
     timers_.push_back(std::move(timer));
 }
 
@@ -88,6 +92,7 @@ void Node::schedule(TimerFn fn, float interval, const std::string& key) {
     timer->fn = std::move(fn);
     timer->interval = std::max(interval, 0.0f);
     timer->startedInStep = detail::currentStep();
+    timer->elapsed = detail::momentLeft();
     timers_.push_back(std::move(timer));
 }
 
@@ -124,7 +129,10 @@ void Node::stepTimers(float dt) {
     const uint64_t step = detail::currentStep();
     const auto startedNow = [step](uint64_t started) { return step != 0 && started == step; };
     ++timerDepth_;
-    if (updateScheduled_ && !startedNow(updateStartedInStep_)) update(dt);
+    if (updateScheduled_ && !startedNow(updateStartedInStep_)) {
+        detail::MomentScope endOfStep(0);
+        update(dt);
+    }
     const size_t count = timers_.size();
     for (size_t i = 0; i < count; ++i) {
         // The Timer object outlives this loop even when its callback
@@ -132,6 +140,7 @@ void Node::stepTimers(float dt) {
         Timer* timer = timers_[i].get();
         if (timer->cancelled || startedNow(timer->startedInStep)) continue;
         if (!timer->once && timer->interval <= 0) {
+            detail::MomentScope endOfStep(0);
             timer->fn(dt);
             continue;
         }
@@ -140,10 +149,12 @@ void Node::stepTimers(float dt) {
         while (!timer->cancelled && timer->elapsed + kTimeEpsilon >= timer->interval) {
             if (timer->once) {
                 timer->cancelled = true;  // before the call, so it may schedule the same key again
+                detail::MomentScope moment(float(std::max(0.0, timer->elapsed - timer->interval)));
                 timer->fn(float(timer->elapsed));
                 break;
             }
             timer->elapsed = std::max(0.0, timer->elapsed - timer->interval);
+            detail::MomentScope moment(float(timer->elapsed));
             timer->fn(timer->interval);
             if (++fires == kMaxFiresPerStep) {
                 timer->elapsed = 0;  // drop what a runaway step could not cover

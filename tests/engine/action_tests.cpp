@@ -1,6 +1,8 @@
 // Actions and timers: results independent of the frame steps, stopping
 // from inside call-backs, and nothing advancing once a node has left.
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "engine/action.h"
 #include "engine_fixture.h"
@@ -62,6 +64,31 @@ TEST_P(StepSizeTest, ChainEndsInTheSameStateAtTheSameMoment) {
     EXPECT_NEAR(bobber->getPositionX(), 40, 1e-3);
 }
 
+// Links that start the next link from their call-back (actions and
+// run-once timers) keep to the timeline instead of losing a frame each.
+TEST_P(StepSizeTest, CallbackChainsKeepTheirTimeline) {
+    const double frame = std::min(GetParam().frame, 0.1);  // a link per step at most
+    Node* runner = Node::create();
+    scene()->addChild(runner);
+    int links = 0, ticks = 0;
+    std::function<void(Node*)> nextLink = [&](Node* n) {
+        if (++links < 8) n->runAction(Sequence::create({MoveBy::create(0.25f, {1, 0}), CallFunc::create(nextLink)}));
+    };
+    runner->runAction(Sequence::create({MoveBy::create(0.25f, {1, 0}), CallFunc::create(nextLink)}));
+    std::function<void(float)> tick = [&](float) {
+        if (++ticks < 8) runner->scheduleOnce(tick, 0.25f, "tick");
+    };
+    runner->scheduleOnce(tick, 0.25f, "tick");
+    advance(1.99, frame);
+    EXPECT_EQ(links, 7);
+    EXPECT_EQ(ticks, 7);
+    EXPECT_NEAR(runner->getPositionX(), 7 + 0.24 / 0.25, 0.01);
+    advance(0.01, frame);
+    EXPECT_EQ(links, 8);
+    EXPECT_EQ(ticks, 8);
+    EXPECT_NEAR(runner->getPositionX(), 8, 1e-3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Frames, StepSizeTest,
                          ::testing::Values(StepCase{"sixtieth", 1.0 / 60.0}, StepCase{"seventh", 1.0 / 7.0},
                                            StepCase{"one_step", 10.0}),
@@ -87,19 +114,6 @@ TEST_F(EngineTest, StoppedRepeatDoesNotLoopOnWithinALargeStep) {
                                                             })})));
     advance(10, 10);
     EXPECT_EQ(calls, 3);
-}
-
-TEST_F(EngineTest, ActionRunFromACallbackStartsOnTheNextFrame) {
-    Node* node = Node::create();
-    scene()->addChild(node);
-    node->runAction(CallFunc::create([](Node* n) {
-        n->stopAllActions();
-        n->runAction(MoveTo::create(0.5f, {50, 0}));
-    }));
-    advance(1.0 / 60);
-    EXPECT_EQ(node->getPositionX(), 0);
-    advance(0.5);
-    EXPECT_FLOAT_EQ(node->getPositionX(), 50);
 }
 
 TEST_F(EngineTest, RemoveSelfStillRunsTheCallbackThatFollowsIt) {

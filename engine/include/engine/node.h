@@ -168,6 +168,7 @@ private:
     struct RunningAction {
         RefPtr<Action> action;
         uint64_t startedInStep;  // director step it was started in (0: outside a step)
+        float credit;            // time between its start and the end of that step
     };
     void sortChildren() const;
     void insertChild(Node* child, int z, int tag);
