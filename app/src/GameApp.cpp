@@ -4,12 +4,29 @@
 #include <cstdio>
 
 #include "app/FirstScene.h"
+#include "engine/focus.h"
 
 namespace {
 
 std::unique_ptr<GameApp>& appOwner() {
     static std::unique_ptr<GameApp> owner;
     return owner;
+}
+
+engine::FocusNavigator& focusNavigator() {
+    static engine::FocusNavigator navigator;
+    return navigator;
+}
+
+// Arrow keys, Enter and Space drive a focus ring over the buttons, so every
+// screen can be played without a pointer.
+void installKeyboardPlay(engine::Director& director) {
+    director.setKeyFilter([&director](int keyCode) {
+        return focusNavigator().handleKey(director.getRunningScene(), keyCode);
+    });
+    director.setFrameOverlay([&director](engine::Renderer& renderer) {
+        if (!director.isTransitioning()) focusNavigator().draw(renderer, director.getRunningScene());
+    });
 }
 
 GameApp::ViewFactory& viewFactory() {
@@ -43,6 +60,7 @@ void GameApp::initGLContextAttrs() {
 bool GameApp::applicationDidFinishLaunching() {
     auto& director = engine::Director::instance();
     if (!director.getView() && viewFactory()) director.setView(viewFactory()(kViewName));
+    installKeyboardPlay(director);
     director.setDisplayStats(false);
     director.setAnimationInterval(kFrameInterval);
     float width = director.getWinSize().width;
