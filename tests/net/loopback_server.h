@@ -1,6 +1,7 @@
 // A scripted HTTP/1.1 server on 127.0.0.1 for tests and benchmarks: each
 // path answers with a fixed reply (status, headers, body, delay, a stall,
-// a redirect) or a handler's reply, so HTTP code is exercised over real sockets without mocks.
+// a redirect) or a handler's reply, so HTTP code runs over real sockets.
+// Link brindle_loopback and include "loopback_server.h".
 //
 //   testnet::LoopbackServer server;
 //   server.route("/feed.json", testnet::Reply::json(R"({"enable":1})"));
@@ -10,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
