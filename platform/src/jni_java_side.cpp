@@ -21,8 +21,9 @@ public:
         for (jobject ref : locals_) env_->DeleteLocalRef(ref);
     }
 
-    // NewString, not NewStringUTF: that takes modified UTF-8, which has no
-    // form for characters outside the BMP and aborts under CheckJNI on them.
+    // NewString, not NewStringUTF: that takes modified UTF-8, which encodes
+    // characters outside the BMP differently (emoji arrive mangled, and
+    // Android's CheckJNI aborts on them).
     void add(const std::string& utf8) {
         if (!ok_) return;
         std::u16string utf16 = utf8ToUtf16(utf8);
