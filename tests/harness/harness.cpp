@@ -58,8 +58,9 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
 }
 
 Harness::~Harness() {
-    engine::Director::instance().reset();
+    // Stop transfers first so their failure handlers are dropped with the scenes.
     engine::HttpClient::instance().shutdown();
+    engine::Director::instance().reset();
     engine::setHttpClient(nullptr);
     brindlecapUnload();
     engine::Audio::instance().setObserver(nullptr);
