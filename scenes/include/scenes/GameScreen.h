@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "engine/label.h"
 #include "engine/menu.h"
@@ -58,6 +60,8 @@ public:
     int getGameState() const { return gameState; }
     const std::string& getShareText() const { return shareText; }
     bool isResultShown() const { return resultCover && resultCover->isVisible(); }
+    // True once the back button, back key or replay has started leaving.
+    bool isLeaving() const { return leaving; }
 
 protected:
     GameScreen();
@@ -88,6 +92,9 @@ protected:
 
     float fit(float designLength) const;
     void buildInfoBand(const engine::Color3& color);
+    // Stops everything the screen runs and fades through white to next;
+    // a second request while leaving is ignored.
+    void leaveTo(engine::Scene* next);
 
     // Shared members.
     engine::Size displaySize;
@@ -95,6 +102,7 @@ protected:
     bool seEnabled = false;
     std::string shareText;
     int gameState = 0;
+    bool leaving = false;
 
     const int zOrderBack = 0;
     const int zOrderResult = 200;
@@ -138,7 +146,8 @@ protected:
 // createScene()/create() of a game class T deriving from GameScreen.
 template <class T>
 T* createGameScreen() {
-    T* screen = new T();
+    T* screen = new (std::nothrow) T();
+    if (!screen) return nullptr;
     if (!screen->init()) {
         delete screen;
         return nullptr;
