@@ -1,12 +1,6 @@
-// The launch's first scene.
+// The launch's first scene: the main menu.
 #include "app/FirstScene.h"
 
-#include "engine/director.h"
-#include "util/UtilitiesView.h"
+#include "scenes/MainMenu.h"
 
-engine::Scene* createFirstScene() {
-    auto* scene = engine::Scene::create();
-    auto size = engine::Director::instance().getVisibleSize();
-    scene->addChild(UtilitiesView::getBackgroundSprite(size.width, size.height));
-    return scene;
-}
+engine::Scene* createFirstScene() { return MainMenu::createScene(); }

@@ -4,6 +4,9 @@
 #include <cstdio>
 
 #include "app/FirstScene.h"
+#include "scenes/NotificationOption.h"
+#include "util/SaveData.h"
+#include "util/UtilitiesFunc.h"
 #include "engine/focus.h"
 
 namespace {
@@ -49,7 +52,9 @@ GameApp* brindlecapApp() { return appOwner().get(); }
 
 void brindlecapUnload() { appOwner().reset(); }
 
-GameApp::~GameApp() = default;
+// A commit of the reminder settings still running must finish before the
+// store and the bridge are torn down, or the player's choice could be lost.
+GameApp::~GameApp() { NotificationOption::waitForCommitWorkers(); }
 
 void GameApp::setViewFactory(ViewFactory factory) { viewFactory() = std::move(factory); }
 
@@ -58,6 +63,15 @@ void GameApp::initGLContextAttrs() {
 }
 
 bool GameApp::applicationDidFinishLaunching() {
+    // Until the player confirms a weekly choice, every launch pushes the day
+    // reminders out again from now.
+    if (SaveData::loadBool(kKeyNotificationSet)) {
+        UtilitiesFunc::setNotificationWeeds();
+    } else {
+        UtilitiesFunc::cancelNotificationDays();
+        UtilitiesFunc::setNotificationDays();
+    }
+
     auto& director = engine::Director::instance();
     if (!director.getView() && viewFactory()) director.setView(viewFactory()(kViewName));
     installKeyboardPlay(director);

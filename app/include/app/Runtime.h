@@ -27,6 +27,8 @@ struct RuntimeConfig {
 // source and the desktop Java side. Returns "" or a one-line error.
 std::string installDesktopServices(const RuntimeConfig& config);
 void shutdownDesktopServices();
+// Lets work that outlives its screen (the reminder commit) finish first.
+void waitForBackgroundWork();
 
 // The windowed main loop; returns the exit status.
 int runWindowed(const CommandLine& options, const RuntimeConfig& config);

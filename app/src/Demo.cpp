@@ -1,0 +1,286 @@
+// The headless demo: a scripted player walks through every screen with the
+// virtual clock and photographs each one. Same seed, same pictures.
+#include "app/Demo.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "app/GameApp.h"
+#include "app/SceneQuery.h"
+#include "engine_backend/backend.h"
+#include "platform/java_side.h"
+#include "scenes/MainMenu.h"
+#include "scenes/NotificationOption.h"
+#include "scenes/PlayMatrix.h"
+#include "scenes/PlayOrder.h"
+#include "scenes/PlayPosition.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A wall clock that only moves with the demo's frames, so reminders and the
+// promotion cache see the same times on every run.
+class DemoClock : public engine::WallClock {
+public:
+    int64_t nowMicroseconds() override { return micros; }
+    std::tm localTime(int64_t unixSeconds) override {
+        std::time_t t = std::time_t(unixSeconds);
+        std::tm out{};
+        gmtime_r(&t, &out);
+        return out;
+    }
+    int64_t micros = int64_t(1767225600) * 1000000;  // 2026-01-01 00:00 UTC
+};
+
+class DemoPlayer {
+public:
+    DemoPlayer(std::string outDir, std::shared_ptr<DemoClock> clock) : out_(std::move(outDir)), clock_(std::move(clock)) {}
+
+    void advance(double seconds) {
+        const double frame = 1.0 / 60.0;
+        while (seconds > 1e-9) {
+            double dt = seconds < frame ? seconds : frame;
+            engine::Director::instance().step(dt);
+            clock_->micros += int64_t(dt * 1e6);
+            seconds -= dt;
+        }
+    }
+
+    bool advanceUntil(const std::function<bool()>& cond, double maxSeconds) {
+        for (double t = 0; !cond(); t += 1.0 / 60.0) {
+            if (t > maxSeconds) return false;
+            advance(1.0 / 60.0);
+        }
+        return true;
+    }
+
+    void tap(engine::Node* node) {
+        if (!node) return;
+        auto size = node->getContentSize();
+        engine::Vec2 p = node->convertToWorldSpace({size.width / 2, size.height / 2});
+        auto& director = engine::Director::instance();
+        director.touchBegan(p);
+        director.touchEnded(p);
+        advance(0.1);
+    }
+
+    bool tapButton(const std::string& image) {
+        auto* item = sceneq::button(image);
+        if (!item) {
+            std::fprintf(stderr, "demo: no visible button %s\n", image.c_str());
+            return false;
+        }
+        tap(item);
+        return true;
+    }
+
+    template <class T>
+    T* screen() const { return sceneq::find<T>(); }
+
+    // Waits out the white fade and the new screen's entrance.
+    void settle(double seconds = 0.6) { advance(seconds); }
+
+    bool photo(const std::string& name) {
+        // Draw one more frame so the picture shows the current state.
+        advance(1.0 / 60.0);
+        engine::Image image;
+        auto* view = engine::Director::instance().getView();
+        bool ok = view && view->renderer().readPixels(image) &&
+                  engine::writeImageFile(image, (fs::path(out_) / name).string());
+        if (ok) std::printf("demo: wrote %s\n", (fs::path(out_) / name).c_str());
+        else std::fprintf(stderr, "demo: could not write %s\n", name.c_str());
+        ok_ = ok_ && ok;
+        return ok;
+    }
+
+    bool ok() const { return ok_; }
+    void fail(const char* what) {
+        std::fprintf(stderr, "demo: %s\n", what);
+        ok_ = false;
+    }
+
+    // Waits for the result screen to finish its timeline (buttons shown).
+    bool waitForResultButtons() {
+        return advanceUntil([] { return sceneq::button("btn_play.png") && sceneq::isShown(sceneq::button("btn_play.png")) &&
+                                        sceneq::button("btn_play.png")->getOpacity() == 255; },
+                            20);
+    }
+
+private:
+    std::string out_;
+    std::shared_ptr<DemoClock> clock_;
+    bool ok_ = true;
+};
+
+void playOrder(DemoPlayer& p) {
+    if (!p.tapButton("btn_order.png")) return p.fail("the menu has no Order button");
+    p.settle();
+    auto* game = p.screen<PlayOrder>();
+    if (!game) return p.fail("the Order game did not open");
+    bool photographed = false;
+    for (int level = 1; level <= 4; ++level) {
+        // Watch the demonstration, then tap the path back; the last level is lost on purpose.
+        if (!photographed && p.advanceUntil([&] { return game->getGameState() == 0 && !game->getOrderList().empty(); }, 10)) {
+            p.advance(0.25);
+            p.photo("02-order-demonstration.png");
+            photographed = true;
+        }
+        if (!p.advanceUntil([&] { return game->getGameState() == 1; }, 20)) return p.fail("Order never opened for taps");
+        const auto path = game->getOrderList();
+        if (level == 4) {
+            p.tap(game->getMoonSprite(path[0]));
+            int wrong = path[1] == 0 ? 15 : 0;
+            p.tap(game->getMoonSprite(wrong));
+            break;
+        }
+        for (int cell : path) p.tap(game->getMoonSprite(cell));
+        if (level == 3) p.photo("03-order-cleared.png");
+    }
+    if (!p.waitForResultButtons()) return p.fail("the Order result never finished");
+    p.photo("04-order-result.png");
+    p.tapButton("bg_result_share.png");
+    p.advance(0.5);
+    p.tapButton("btn_back.png");
+    p.settle(3.0);
+}
+
+void playPosition(DemoPlayer& p) {
+    if (!p.tapButton("btn_position.png")) return p.fail("the menu has no Position button");
+    p.settle(1.0);
+    auto* game = p.screen<PlayPosition>();
+    if (!game) return p.fail("the Position game did not open");
+    const auto pictures = game->getCardPictures();
+    // One honest miss first, then every pair from memory.
+    int first = 0, other = 1;
+    while (other < 16 && pictures[size_t(other)] == pictures[0]) ++other;
+    p.tap(game->getCardButton(first));
+    p.tap(game->getCardButton(other));
+    p.advance(0.4);
+    p.photo("05-position-two-up.png");
+    std::vector<bool> done(16, false);
+    for (int a = 0; a < 16; ++a) {
+        if (done[size_t(a)]) continue;
+        for (int b = a + 1; b < 16; ++b) {
+            if (done[size_t(b)] || pictures[size_t(a)] != pictures[size_t(b)]) continue;
+            p.tap(game->getCardButton(a));
+            p.advance(0.35);
+            p.tap(game->getCardButton(b));
+            p.advance(0.35);
+            done[size_t(a)] = done[size_t(b)] = true;
+            break;
+        }
+    }
+    if (!game->isFinished()) return p.fail("the Position run did not finish");
+    if (!p.waitForResultButtons()) return p.fail("the Position result never finished");
+    p.photo("06-position-result.png");
+    p.tapButton("btn_back.png");
+    p.settle(3.0);
+}
+
+void playMatrix(DemoPlayer& p) {
+    if (!p.tapButton("btn_matrix.png")) return p.fail("the menu has no Matrix button");
+    p.settle();
+    auto* game = p.screen<PlayMatrix>();
+    if (!game) return p.fail("the Matrix game did not open");
+    for (int stage = 1; stage <= 3; ++stage) {
+        if (stage == 2) {
+            p.advanceUntil([&] { return game->getGameState() == 0 && !game->getRabbitCells().empty(); }, 10);
+            p.advance(0.5);
+            p.photo("07-matrix-rabbits.png");
+        }
+        if (!p.advanceUntil([&] { return game->getGameState() == 1; }, 20)) return p.fail("Matrix never opened for taps");
+        const auto rabbits = game->getRabbitCells();
+        if (stage == 3) {
+            p.tap(game->getCellButton(rabbits[0]));
+            for (int cell = 0; cell < PlayMatrix::kCellCount; ++cell) {
+                bool isRabbit = false;
+                for (int r : rabbits) isRabbit = isRabbit || r == cell;
+                if (!isRabbit) {
+                    p.tap(game->getCellButton(cell));
+                    break;
+                }
+            }
+            break;
+        }
+        for (int cell : rabbits) p.tap(game->getCellButton(cell));
+    }
+    p.advance(0.6);
+    p.photo("08-matrix-over.png");
+    if (!p.waitForResultButtons()) return p.fail("the Matrix result never finished");
+    p.photo("09-matrix-result.png");
+    p.tapButton("btn_back.png");
+    p.settle(3.0);
+}
+
+void visitReminderSettings(DemoPlayer& p) {
+    if (!p.tapButton("btn_notification.png")) return p.fail("the menu has no reminder button");
+    p.settle();
+    auto* options = p.screen<NotificationOption>();
+    if (!options) return p.fail("the reminder settings did not open");
+    // Turn Saturday on and look at two reminder messages.
+    auto days = sceneq::findAll([](engine::Node* n) {
+        auto* item = dynamic_cast<engine::MenuItemSprite*>(n);
+        return item && item->normalImage() && item->normalImage()->textureFile() == "option_week.png";
+    });
+    if (days.size() == 7) p.tap(days[6]);
+    p.tapButton("btn_matrix5_rabbit.png");
+    p.advance(0.5);
+    p.tapButton("btn_matrix5_rabbit.png");
+    p.advance(0.5);
+    p.photo("10-reminder-settings.png");
+    p.tapButton("btn_back.png");
+    p.settle(3.0);
+}
+
+}  // namespace
+
+int runDemo(const CommandLine& options, const RuntimeConfig& baseConfig) {
+    (void)options;
+    std::error_code ec;
+    fs::create_directories(options.demoDir, ec);
+    if (ec) {
+        std::fprintf(stderr, "brindlecap: --demo %s: cannot create it (%s)\n", options.demoDir.c_str(), ec.message().c_str());
+        return 2;
+    }
+    // The demo plays on a data directory of its own, never the player's records.
+    fs::path data = fs::path(options.demoDir) / ".demo-data";
+    fs::remove_all(data, ec);
+    fs::create_directories(data, ec);
+
+    RuntimeConfig config = baseConfig;
+    config.headless = true;
+    config.dataDir = data.string();
+    if (!config.seed) config.seed = 1;
+    if (!config.language) config.language = engine::Language::English;
+    if (!engine::backend::initVideo(true)) {
+        std::fprintf(stderr, "brindlecap: cannot start the offscreen renderer\n");
+        return 1;
+    }
+    installDesktopServices(config);
+    auto clock = std::make_shared<DemoClock>();
+    engine::setWallClock(clock);
+    GameApp::setViewFactory([](const std::string&) { return engine::backend::makeOffscreenView(1080, 1920); });
+    brindlecapLibraryLoad();
+    brindlecapApp()->initGLContextAttrs();
+    brindlecapApp()->applicationDidFinishLaunching();
+
+    DemoPlayer player(options.demoDir, clock);
+    player.advance(3.0);
+    player.photo("01-menu.png");
+    playOrder(player);
+    playPosition(player);
+    playMatrix(player);
+    visitReminderSettings(player);
+    player.photo("11-menu-again.png");
+
+    waitForBackgroundWork();
+    shutdownDesktopServices();
+    engine::setWallClock(nullptr);
+    fs::remove_all(data, ec);
+    engine::backend::shutdownVideo();
+    return player.ok() ? 0 : 1;
+}

@@ -1,0 +1,144 @@
+// Installs the real services for the desktop program and runs its loop.
+#include "app/Runtime.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "app/GameApp.h"
+#include "app/SeededRandom.h"
+#include "engine_backend/backend.h"
+#include "platform/desktop_host.h"
+#include "platform/java_side.h"
+#include "scenes/App2AppLayer.h"
+#include "scenes/NotificationOption.h"
+
+namespace fs = std::filesystem;
+
+std::string findAssetsDir(const std::string& exePath, std::vector<std::string>& tried) {
+    std::error_code ec;
+    fs::path exe = fs::weakly_canonical(fs::path(exePath), ec);
+    if (fs::exists("/proc/self/exe")) exe = fs::read_symlink("/proc/self/exe", ec);
+    fs::path dir = exe.parent_path();
+    std::vector<fs::path> candidates = {dir / "assets", dir / ".." / "assets",
+                                        dir / ".." / "share" / "brindlecap" / "assets"};
+    for (auto& c : candidates) {
+        fs::path p = c.lexically_normal();
+        tried.push_back(p.string());
+        if (fs::exists(p / "en.lproj" / "Localizable.strings") && fs::exists(p / "fonts/msyh.ttf"))
+            return p.string();
+    }
+    return "";
+}
+
+std::string prepareDataDir(const std::string& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return "cannot create it (" + ec.message() + ")";
+    if (!fs::is_directory(dir)) return "it is not a directory";
+    if (access(dir.c_str(), W_OK | X_OK) != 0) return "it cannot be written";
+    return "";
+}
+
+std::string installDesktopServices(const RuntimeConfig& config) {
+    auto& files = engine::FileUtils::instance();
+    files.setSearchPaths({config.assetsDir});
+    files.setWritablePath(config.dataDir + "/");
+    if (config.language) engine::overrideLanguage(config.language);
+    engine::setKeyValueStore(engine::backend::openSqliteStore(config.dataDir + "/settings.db"));
+    engine::setTextRasterizer(engine::backend::makeTtfRasterizer());
+    if (!config.mute && !config.headless) engine::Audio::instance().setBackend(engine::backend::makeMixerAudio());
+    if (config.seed) engine::setRandomSource(std::make_shared<SeededRandom>(*config.seed));
+    if (!config.feedUrl.empty()) App2AppLayer::setFeedUrl(config.feedUrl);
+    platform::setJavaSide(platform::makeDesktopHost(config.dataDir));
+    return "";
+}
+
+void waitForBackgroundWork() { NotificationOption::waitForCommitWorkers(); }
+
+void shutdownDesktopServices() {
+    engine::HttpClient::instance().shutdown();
+    engine::Director::instance().reset();
+    brindlecapUnload();
+    platform::setJavaSide(nullptr);
+    engine::Audio::instance().setBackend(nullptr);
+    engine::TextureCache::instance().removeAll();
+    engine::AutoreleasePool::current().drain();
+    engine::setKeyValueStore(nullptr);
+}
+
+int runWindowed(const CommandLine& options, const RuntimeConfig& config) {
+    if (!engine::backend::initVideo(false)) {
+        std::fprintf(stderr, "brindlecap: cannot open a window (no display?); try --demo DIR for a headless run\n");
+        return 1;
+    }
+    installDesktopServices(config);
+
+    engine::backend::WindowConfig window;
+    window.width = options.windowWidth;
+    window.height = options.windowHeight;
+    window.fullscreen = options.fullscreen;
+    window.onBackground = [] { if (auto* app = brindlecapApp()) app->applicationDidEnterBackground(); };
+    window.onForeground = [] { if (auto* app = brindlecapApp()) app->applicationWillEnterForeground(); };
+    GameApp::setViewFactory([window](const std::string& name) {
+        auto config = window;
+        config.title = name;
+        return engine::backend::makeWindowView(config);
+    });
+
+    brindlecapLibraryLoad();
+    brindlecapApp()->initGLContextAttrs();
+    brindlecapApp()->applicationDidFinishLaunching();
+    auto& director = engine::Director::instance();
+    if (!director.getView()) {
+        std::fprintf(stderr, "brindlecap: cannot create the game window\n");
+        shutdownDesktopServices();
+        return 1;
+    }
+
+    using clock = std::chrono::steady_clock;
+    auto last = clock::now();
+    while (director.getView()->pollEvents() && !director.isEndRequested()) {
+        auto now = clock::now();
+        double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        if (!director.isAnimating()) {
+            // Minimised: draw nothing and sleep until the window comes back.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            last = clock::now();
+            continue;
+        }
+        // A stall (window dragged, debugger) must not fast-forward the game.
+        director.step(std::min(dt, 0.1));
+        director.getView()->waitForNextFrame(director.getAnimationInterval());
+    }
+    waitForBackgroundWork();
+    shutdownDesktopServices();
+    engine::backend::shutdownVideo();
+    return 0;
+}
+
+int listReminders(const std::string& dataDir) {
+    auto reminders = platform::readDesktopReminders(dataDir);
+    std::sort(reminders.begin(), reminders.end(),
+              [](const auto& a, const auto& b) { return a.dueUnixSeconds < b.dueUnixSeconds; });
+    if (reminders.empty()) {
+        std::printf("No reminders are scheduled.\n");
+        return 0;
+    }
+    for (auto& r : reminders) {
+        std::time_t t = std::time_t(r.dueUnixSeconds);
+        std::tm local{};
+        localtime_r(&t, &local);
+        char when[64];
+        std::strftime(when, sizeof when, "%a %Y-%m-%d %H:%M", &local);
+        std::printf("%s  #%-3d %s\n", when, r.id, r.message.c_str());
+    }
+    return 0;
+}
