@@ -10,6 +10,7 @@
 
 #include "engine/http.h"
 #include "engine/json.h"
+#include "engine/menu.h"
 #include "engine/sprite.h"
 #include "util/SaveData.h"
 
@@ -81,8 +82,10 @@ protected:
 
 private:
     float fit(float designLength) const;
+    void requestIcon(const std::string& url);
+    // The round button both builders start from; false when one was built.
+    bool beginButton(const engine::MenuCallback& callback);
     void addCaption(float iconSize);
-    bool beginButton();
 
     float visibleWidth = 0;
     float buttonSize = 0;
@@ -95,7 +98,7 @@ private:
     std::string badgeTitle;
     std::string googlePlay;
     std::string appStore;
-    std::string iconAddress;
+    std::string iconAddress;  // also the icon texture's cache key
     const int zOrderBase = 0;
     const int zOrderButton = 0;
     bool built = false;
