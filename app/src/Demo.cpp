@@ -85,8 +85,7 @@ public:
     void settle(double seconds = 0.6) { advance(seconds); }
 
     bool photo(const std::string& name) {
-        // Draw one more frame so the picture shows the current state.
-        advance(1.0 / 60.0);
+        engine::Director::instance().drawFrame();
         engine::Image image;
         auto* view = engine::Director::instance().getView();
         bool ok = view && view->renderer().readPixels(image) &&
@@ -105,9 +104,11 @@ public:
 
     // Waits for the result screen to finish its timeline (buttons shown).
     bool waitForResultButtons() {
-        return advanceUntil([] { return sceneq::button("btn_play.png") && sceneq::isShown(sceneq::button("btn_play.png")) &&
-                                        sceneq::button("btn_play.png")->getOpacity() == 255; },
-                            20);
+        // Done when the replay button's menu has finished fading in.
+        return advanceUntil([] {
+            auto* play = sceneq::button("btn_play.png");
+            return play && sceneq::isShown(play) && play->getParent() && play->getParent()->getOpacity() == 255;
+        }, 20);
     }
 
 private:
@@ -154,27 +155,38 @@ void playPosition(DemoPlayer& p) {
     auto* game = p.screen<PlayPosition>();
     if (!game) return p.fail("the Position game did not open");
     const auto pictures = game->getCardPictures();
-    // One honest miss first, then every pair from memory.
-    int first = 0, other = 1;
-    while (other < 16 && pictures[size_t(other)] == pictures[0]) ++other;
-    p.tap(game->getCardButton(first));
+    auto partner = [&](int cell) {
+        for (int c = 0; c < 16; ++c)
+            if (c != cell && pictures[size_t(c)] == pictures[size_t(cell)]) return c;
+        return cell;
+    };
+    std::vector<bool> done(16, false);
+    auto pair = [&](int a) {
+        p.tap(game->getCardButton(a));
+        p.advance(0.3);
+        p.tap(game->getCardButton(partner(a)));
+        p.advance(0.4);
+        done[size_t(a)] = done[size_t(partner(a))] = true;
+    };
+    // One honest miss first: two different cards stay up until the next tap.
+    int other = 1;
+    while (other < 16 && other == partner(0)) ++other;
+    p.tap(game->getCardButton(0));
+    p.advance(0.3);
     p.tap(game->getCardButton(other));
     p.advance(0.4);
     p.photo("05-position-two-up.png");
-    std::vector<bool> done(16, false);
-    for (int a = 0; a < 16; ++a) {
-        if (done[size_t(a)]) continue;
-        for (int b = a + 1; b < 16; ++b) {
-            if (done[size_t(b)] || pictures[size_t(a)] != pictures[size_t(b)]) continue;
-            p.tap(game->getCardButton(a));
-            p.advance(0.35);
-            p.tap(game->getCardButton(b));
-            p.advance(0.35);
-            done[size_t(a)] = done[size_t(b)] = true;
-            break;
-        }
+    // A third card turns both back down; then every pair from memory.
+    int third = 1;
+    while (third == other || third == partner(0)) ++third;
+    pair(third);
+    for (int a = 0; a < 16; ++a)
+        if (!done[size_t(a)]) pair(a);
+    if (!game->isFinished()) {
+        p.fail("the Position run did not finish");
+        p.tapButton("btn_back.png");
+        return p.settle(3.0);
     }
-    if (!game->isFinished()) return p.fail("the Position run did not finish");
     if (!p.waitForResultButtons()) return p.fail("the Position result never finished");
     p.photo("06-position-result.png");
     p.tapButton("btn_back.png");
@@ -267,6 +279,7 @@ int runDemo(const CommandLine& options, const RuntimeConfig& baseConfig) {
     brindlecapLibraryLoad();
     brindlecapApp()->initGLContextAttrs();
     brindlecapApp()->applicationDidFinishLaunching();
+    engine::Director::instance().setDrawOnlyWhenNeeded(true);
 
     DemoPlayer player(options.demoDir, clock);
     player.advance(3.0);

@@ -56,6 +56,7 @@ void Director::reset() {
     elapsed_ = 0;
     contentScale_ = 1;
     displayStats_ = false;
+    drawOnlyWhenNeeded_ = false;
     animating_ = true;
     endRequested_ = false;
     frames_ = 0;
@@ -177,7 +178,7 @@ void Director::step(double dt) {
         if (node->isRunning()) node->stepTimers(float(dt));
     stepNodes_.clear();
     advanceTransition(float(dt));
-    draw();
+    if (!drawOnlyWhenNeeded_ || !captures_.empty()) draw();
     runCaptures();
     detail::endStep();
     stepping_ = false;

@@ -36,6 +36,8 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     engine::backend::initVideo(true);
     auto& director = engine::Director::instance();
     director.reset();
+    // Frames are drawn only for captures and pictures: stepping stays fast.
+    director.setDrawOnlyWhenNeeded(true);
     int w = options_.width, h = options_.height;
     GameApp::setViewFactory([w, h](const std::string&) { return engine::backend::makeOffscreenView(w, h); });
 
@@ -183,6 +185,7 @@ std::vector<std::string> Harness::effects() const {
 bool Harness::renderPng(const std::string& path) {
     auto* view = engine::Director::instance().getView();
     if (!view) return false;
+    engine::Director::instance().drawFrame();
     engine::Image image;
     if (!view->renderer().readPixels(image)) return false;
     return engine::writeImageFile(image, path);

@@ -75,6 +75,10 @@ public:
     // One frame of dt seconds. Does nothing while animation is stopped.
     void step(double dt);
     uint64_t frameCount() const { return frames_; }
+    // Headless runs need no picture of most frames: with this on, step()
+    // draws only when a capture is pending; drawFrame() draws on request.
+    void setDrawOnlyWhenNeeded(bool on) { drawOnlyWhenNeeded_ = on; }
+    void drawFrame() { draw(); }
     // Total virtual time advanced by step().
     double elapsedTime() const { return elapsed_; }
 
@@ -125,6 +129,7 @@ private:
     double interval_ = 1.0 / 60.0, elapsed_ = 0;
     float contentScale_ = 1;
     bool displayStats_ = false, animating_ = true, endRequested_ = false, stepping_ = false;
+    bool drawOnlyWhenNeeded_ = false;
     uint64_t frames_ = 0;
     std::function<bool(int)> keyFilter_;
     std::function<void(Renderer&)> overlay_;
