@@ -58,4 +58,33 @@ public:
     static void playSe(const std::string& file, bool enabled);
     static std::string getShareUrl();
     static bool checkSaveRate();
+
+    // --- reminders (UtilitiesFuncReminders.cpp) ---
+    // One reminder text drawn from the six messages, quoting the stored records.
+    static std::string getNotificationMessage();
+    static void setNotificationDays();
+    static void cancelNotificationDays();
+    // Cancels the seven weekly reminders, then sets those of the stored pattern.
+    static void setNotificationWeeds();
+
+    struct DayReminder {
+        const char* key;
+        int id;
+        int delaySeconds;
+    };
+    // The six day reminders, 1 to 32 days, in the order they are set.
+    static const std::vector<DayReminder>& getDayReminders();
+
+    struct WeeklyReminder {
+        int weekday;  // 0 = Sunday
+        std::string key;
+        int id;
+        bool set;          // false: only cancelled
+        int delaySeconds;  // from now, when set
+    };
+    // The seven weekly reminders, Sunday first, for a local time `now` on
+    // `weekday`; delays are differences of civil times.
+    static std::vector<WeeklyReminder> planWeeklyReminders(const YmdhmsDate& now, int weekday,
+                                                           const std::string& pattern, int hour,
+                                                           int minute);
 };
