@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -35,6 +36,15 @@ std::string findAssetsDir(const std::string& exePath, std::vector<std::string>& 
             return p.string();
     }
     return "";
+}
+
+std::vector<std::string> missingAssets(const std::string& assetsDir) {
+    std::vector<std::string> missing;
+    std::ifstream manifest(fs::path(assetsDir) / "MANIFEST");
+    std::string name;
+    while (std::getline(manifest, name))
+        if (!name.empty() && !fs::exists(fs::path(assetsDir) / name)) missing.push_back(name);
+    return missing;
 }
 
 std::string prepareDataDir(const std::string& dir) {

@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
         for (auto& t : tried) std::fprintf(stderr, "  %s\n", t.c_str());
         return 1;
     }
+    for (auto& name : missingAssets(config.assetsDir))
+        std::fprintf(stderr, "brindlecap: missing asset %s/%s (it will not be shown or heard)\n", config.assetsDir.c_str(), name.c_str());
     if (auto err = prepareDataDir(config.dataDir); !err.empty()) {
         std::fprintf(stderr, "brindlecap: --data-dir %s: %s\n", config.dataDir.c_str(), err.c_str());
         return 2;

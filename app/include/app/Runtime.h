@@ -12,6 +12,10 @@
 // install prefix. Returns "" and fills `tried` when none has them.
 std::string findAssetsDir(const std::string& exePath, std::vector<std::string>& tried);
 
+// Files the asset manifest lists that are not there (the game still runs;
+// their sprites draw nothing).
+std::vector<std::string> missingAssets(const std::string& assetsDir);
+
 // Creates dir (and parents) and checks it can be written. Returns "" on
 // success, else a one-line reason.
 std::string prepareDataDir(const std::string& dir);
