@@ -21,9 +21,7 @@ engine::Label* centredLabel(const std::string& text, const std::string& font, fl
 
 }  // namespace
 
-bool App2AppLayer::beginButton(const engine::MenuCallback& callback) {
-    // One button per layer, whichever way the chain ends.
-    if (built) return false;
+void App2AppLayer::beginButton(const engine::MenuCallback& callback) {
     built = true;
     const float c = buttonSize / 2;
     auto* item = UtilitiesView::createMenuItemSprite("btn_app2app.png", buttonSize, buttonSize, callback);
@@ -31,7 +29,6 @@ bool App2AppLayer::beginButton(const engine::MenuCallback& callback) {
     auto* menu = engine::Menu::create(item);
     menu->setPosition(0, 0);
     baseSprite->addChild(menu, zOrderButton);
-    return true;
 }
 
 void App2AppLayer::addCaption(float iconSize) {
@@ -43,6 +40,7 @@ void App2AppLayer::addCaption(float iconSize) {
 }
 
 void App2AppLayer::addApp2AppMenu(const engine::HttpResponse& response) {
+    // One button per layer, whichever way the chain ends.
     if (built) return;
     // The bytes come from the network: an image the checked decoder refuses
     // (corrupt, truncated, oversized, not an image) gives the store-page button.

@@ -83,8 +83,8 @@ protected:
 private:
     float fit(float designLength) const;
     void requestIcon(const std::string& url);
-    // The round button both builders start from; false when one was built.
-    bool beginButton(const engine::MenuCallback& callback);
+    // The round button both builders start from.
+    void beginButton(const engine::MenuCallback& callback);
     void addCaption(float iconSize);
 
     float visibleWidth = 0;
