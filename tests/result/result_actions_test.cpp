@@ -156,6 +156,18 @@ TEST_F(ResultActions, ShareSendsTheMessageWithACompleteScreenshotOfTheResultScre
     EXPECT_EQ(h.java().count("tweet"), 2u);
 }
 
+TEST_F(ResultActions, LeavingBeforeTheCaptureIsTakenSharesNothing) {
+    harness::Harness h(smallScreen());
+    freshInstall();
+    PlayOrder* game = startOrder(h);
+    playShortRun(h, game);
+    // Both in the same frame: the capture would come after the screen was left.
+    ASSERT_TRUE(h.tap(h.button("bg_result_share.png")));
+    h.pressKey(engine::kKeyBack);
+    h.advance(1.0);
+    EXPECT_EQ(h.java().count("tweet"), 0u);
+}
+
 // Makes a directory unwritable for this process for the scope, root
 // included (root ignores the mode, so it steps down to nobody meanwhile).
 class ReadOnlyDirectory {
