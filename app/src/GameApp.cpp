@@ -16,19 +16,15 @@ std::unique_ptr<GameApp>& appOwner() {
     return owner;
 }
 
-engine::FocusNavigator& focusNavigator() {
-    static engine::FocusNavigator navigator;
-    return navigator;
-}
 
 // Arrow keys, Enter and Space drive a focus ring over the buttons, so every
 // screen can be played without a pointer.
 void installKeyboardPlay(engine::Director& director) {
     director.setKeyFilter([&director](int keyCode) {
-        return focusNavigator().handleKey(director.getRunningScene(), keyCode);
+        return keyboardFocus().handleKey(director.getRunningScene(), keyCode);
     });
     director.setFrameOverlay([&director](engine::Renderer& renderer) {
-        if (!director.isTransitioning()) focusNavigator().draw(renderer, director.getRunningScene());
+        if (!director.isTransitioning()) keyboardFocus().draw(renderer, director.getRunningScene());
     });
 }
 
@@ -38,6 +34,11 @@ GameApp::ViewFactory& viewFactory() {
 }
 
 }  // namespace
+
+engine::FocusNavigator& keyboardFocus() {
+    static engine::FocusNavigator navigator;
+    return navigator;
+}
 
 void brindlecapLibraryLoad() {
     std::fprintf(stderr, "D/main: brindlecap native library loaded\n");

@@ -26,6 +26,10 @@ public:
     static constexpr const char* kViewName = "Brindlecap";
 };
 
+namespace engine { class FocusNavigator; }
+// The keyboard focus the arrow keys move (what tests and the demo read).
+engine::FocusNavigator& keyboardFocus();
+
 // The library-load step: one debug line, then a new GameApp in the
 // process-wide owner (an earlier one is destroyed after the swap).
 void brindlecapLibraryLoad();
