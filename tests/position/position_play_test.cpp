@@ -1,0 +1,425 @@
+// The Position screen played through the headless harness: the board, a
+// player who remembers every card, a forgetful one, taps that must change
+// nothing, the clock, and the hand-over to the result screen.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "engine/director.h"
+#include "harness.h"
+#include "scenes/PlayPosition.h"
+#include "util/LocalizedString.h"
+#include "util/SaveData.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFlipDone = 0.35;  // both halves of a flip (0.3 s) are over
+const std::string kBack = "bg_position_back.png";
+
+class PositionScreen : public ::testing::Test {
+protected:
+    // Software drawing costs grow with the pixels: play on a small screen.
+    static harness::HarnessOptions small(engine::Language language = engine::Language::English) {
+        harness::HarnessOptions options;
+        options.language = language;
+        options.width = 360;
+        options.height = 640;
+        return options;
+    }
+    void start(harness::HarnessOptions options) {
+        game = nullptr;
+        h.reset();  // one harness at a time: its teardown resets the engine
+        resetLocalizedStringsForTests();  // the text table follows this run's language
+        h = std::make_unique<harness::Harness>(options);
+        SaveData::writeFirstLaunchDefaults();
+        SaveData::saveString(kKeyThisVersion, "1.0");
+        startGame();
+    }
+    void startGame() {
+        auto& director = engine::Director::instance();
+        director.replaceScene(PlayPosition::createScene());
+        startedAt = director.elapsedTime();
+        game = h->find<PlayPosition>();
+        ASSERT_NE(game, nullptr);
+        h->clearSounds();
+    }
+    void SetUp() override { start(small()); }
+    void TearDown() override {
+        game = nullptr;
+        h.reset();
+        resetLocalizedStringsForTests();
+    }
+
+    double played() const { return engine::Director::instance().elapsedTime() - startedAt; }
+    // The clock text for a virtual time of whole frames, which often lands
+    // exactly on a hundredth: cut in double with a little slack.
+    static std::string clockText(double seconds) {
+        const long long n = (long long)(seconds * 100 + 1e-6);
+        char text[32];
+        std::snprintf(text, sizeof text, "%lld.%02lld", n / 100, n % 100);
+        return text;
+    }
+    // Waits for the cards' entrance to end.
+    void settle() { h->advance(0.6); }
+    void tap(int cell) { ASSERT_TRUE(h->tap(game->getCardButton(cell))); }
+    std::string shown(int cell) const { return game->getCardSprite(cell)->textureFile(); }
+    int state(int cell) const { return game->getCardStates()[size_t(cell)]; }
+    int picture(int cell) const { return game->getCardPictures()[size_t(cell)]; }
+    int countEffect(const std::string& file) const {
+        int n = 0;
+        for (auto& e : h->effects()) n += e == file;
+        return n;
+    }
+    // Two cells holding the same picture, and a third cell with another.
+    void findPair(int& a, int& b, int& other) const {
+        a = 0;
+        for (b = 1; picture(b) != picture(a); ++b) {
+        }
+        for (other = 1; picture(other) == picture(a); ++other) {
+        }
+    }
+
+    // Plays like someone who remembers every picture seen, using only what
+    // the cards show. Returns the number of taps.
+    int playRemembering() {
+        std::map<int, std::string> known;
+        auto matched = [&](int cell) { return state(cell) == 2; };
+        auto faceDown = [&](int cell) { return shown(cell) == kBack; };
+        auto partnerOf = [&](int cell) {
+            for (auto& [k, file] : known)
+                if (k != cell && file == known[cell] && !matched(k)) return k;
+            return -1;
+        };
+        auto unseen = [&] {
+            for (int c = 0; c < 16; ++c)
+                if (!known.count(c) && faceDown(c)) return c;
+            return -1;
+        };
+        int taps = 0;
+        while (!game->isFinished() && taps < 64) {
+            std::vector<int> up;
+            for (int c = 0; c < 16; ++c)
+                if (!matched(c) && !faceDown(c)) up.push_back(c);
+            int next = -1;
+            if (up.size() == 1) {
+                next = partnerOf(up[0]);
+            } else {
+                for (auto& [c, file] : known)
+                    if (!matched(c) && faceDown(c) && partnerOf(c) >= 0) {
+                        next = c;
+                        break;
+                    }
+            }
+            if (next < 0) next = unseen();
+            if (next < 0) break;
+            tap(next);
+            ++taps;
+            if (game->isFinished()) break;
+            h->advance(kFlipDone);
+            for (int c = 0; c < 16; ++c)
+                if (!faceDown(c)) known[c] = shown(c);
+        }
+        return taps;
+    }
+    void waitForShareText() {
+        ASSERT_TRUE(h->advanceUntil([&] { return !game->getShareText().empty(); }, 20));
+        h->advance(1.0);  // the advert step follows the buttons
+    }
+
+    std::unique_ptr<harness::Harness> h;
+    PlayPosition* game = nullptr;
+    double startedAt = 0;
+};
+
+TEST_F(PositionScreen, BoardAndClockSitOnTheCanvas) {
+    struct Layout {
+        int width, height;
+        float card, xs[4], ys[4], clockY;
+    };
+    const Layout layouts[] = {
+        // Banner 150, card 250, gap 10, margin 25.
+        {1080, 1920, 250, {150, 410, 670, 930}, {300, 560, 820, 1080}, 1563},
+        // Banner 50, card 83, gap 3, margin 9.
+        {360, 640, 83, {50, 136, 222, 308}, {100, 186, 272, 358}, 521},
+    };
+    for (const Layout& l : layouts) {
+        harness::HarnessOptions options = small();
+        options.width = l.width;
+        options.height = l.height;
+        start(options);
+        for (int cell = 0; cell < 16; ++cell) {
+            auto* card = game->getCardSprite(cell);
+            EXPECT_FLOAT_EQ(card->getPositionX(), l.xs[cell % 4]) << l.width << " cell " << cell;
+            EXPECT_FLOAT_EQ(card->getPositionY(), l.ys[cell / 4]) << l.width << " cell " << cell;
+            EXPECT_EQ(card->getContentSize(), engine::Size(l.card, l.card));
+            EXPECT_EQ(card->textureFile(), kBack);
+            EXPECT_EQ(game->getCardButton(cell)->getPosition(), card->getPosition());
+        }
+        EXPECT_FLOAT_EQ(game->getTimerLabel()->getPositionX(), l.width / 2.0f);
+        EXPECT_NEAR(game->getTimerLabel()->getPositionY(), l.clockY, 0.01f) << l.width;
+        EXPECT_EQ(game->getTimerLabel()->getString(), "0.00");
+    }
+}
+
+TEST_F(PositionScreen, RememberingPlayerFinishesAndItsTimeIsTheVirtualClock) {
+    settle();
+    const int taps = playRemembering();
+    ASSERT_TRUE(game->isFinished()) << "after " << taps << " taps";
+    EXPECT_GE(taps, 16);
+    const double t = played();
+    EXPECT_NEAR(game->getElapsedTime(), t, 0.005);
+    EXPECT_EQ(PlayPosition::getFormatTime(game->getElapsedTime()), clockText(t));
+    EXPECT_EQ(game->getTimerLabel()->getString(), clockText(t));
+    for (int c = 0; c < 16; ++c) {
+        EXPECT_EQ(state(c), 2);
+        EXPECT_EQ(shown(c), PlayPosition::pictureFile(picture(c)));
+    }
+    EXPECT_EQ(countEffect("se_ok.mp3"), 1);
+    EXPECT_EQ(countEffect("se_click.mp3"), taps);
+    EXPECT_EQ(SaveData::loadInt(kKeyPBestTime), int(game->getElapsedTime() * 100.0f));
+
+    // The clock has stopped, and no tap does anything, not even the click.
+    const float final = game->getElapsedTime();
+    h->advance(2.0);
+    EXPECT_EQ(game->getElapsedTime(), final);
+    tap(3);
+    h->advance(0.5);
+    EXPECT_EQ(countEffect("se_click.mp3"), taps);
+    EXPECT_EQ(state(3), 2);
+
+    waitForShareText();
+    const auto dot = PlayPosition::getFormatTime(final);
+    const auto parts = dot.find('.');
+    char line3[64];
+    std::snprintf(line3, sizeof line3, "Faster than %.1f%% of players",
+                  double(PlayPosition::scorePercentForTime(final)) / 10.0);
+    EXPECT_EQ(game->getShareText(), "I matched every pair!\nCleared in " + dot.substr(0, parts) + "." +
+                                        dot.substr(parts + 1) + " seconds\n" + line3 + "\nCan you beat my time?");
+    EXPECT_TRUE(game->isResultShown());
+    // A new record on a version never rated: the rate button is offered.
+    EXPECT_NE(h->button("btn_rate.png"), nullptr);
+    // The first result screen of a fresh install shows no advert.
+    EXPECT_EQ(h->java().count("displayInterstitial"), 0u);
+    EXPECT_EQ(SaveData::loadInt(kKeyGameInterstitial), 1);
+}
+
+TEST_F(PositionScreen, ForgetfulPlayersMismatchStaysUpUntilTheNextTap) {
+    settle();
+    int a, b, other;
+    findPair(a, b, other);
+    tap(a);
+    h->advance(kFlipDone);
+    tap(other);
+    h->advance(5.0);
+    EXPECT_EQ(state(a), 1);
+    EXPECT_EQ(state(other), 1);
+    EXPECT_EQ(shown(a), PlayPosition::pictureFile(picture(a)));
+    EXPECT_EQ(shown(other), PlayPosition::pictureFile(picture(other)));
+
+    // The next tap turns both back; their states change at the middle of the flip.
+    tap(b);
+    EXPECT_EQ(state(a), 1);
+    EXPECT_EQ(state(b), 0);
+    h->advance(0.1);
+    EXPECT_EQ(state(a), 1);
+    h->advance(0.06);
+    EXPECT_EQ(state(a), 0);
+    EXPECT_EQ(state(other), 0);
+    EXPECT_EQ(state(b), 1);
+    EXPECT_EQ(shown(a), kBack);
+    EXPECT_EQ(shown(other), kBack);
+    EXPECT_EQ(shown(b), PlayPosition::pictureFile(picture(b)));
+    EXPECT_EQ(countEffect("se_click.mp3"), 3);
+    EXPECT_FALSE(game->isFinished());
+}
+
+TEST_F(PositionScreen, TapsDuringTheEntranceChangeNothing) {
+    tap(5);
+    h->advance(kFlipDone);
+    EXPECT_EQ(state(5), 0);
+    EXPECT_EQ(shown(5), kBack);
+    EXPECT_TRUE(h->effects().empty());
+    settle();
+    tap(5);
+    h->advance(kFlipDone);
+    EXPECT_EQ(state(5), 1);
+    EXPECT_EQ(countEffect("se_click.mp3"), 1);
+}
+
+TEST_F(PositionScreen, MatchedPairPulsesAndThenOnlyClicks) {
+    settle();
+    int a, b, other;
+    findPair(a, b, other);
+    tap(a);
+    h->advance(kFlipDone);
+    tap(b);
+    // Matched at once, the second card shown without a flip.
+    EXPECT_EQ(state(a), 2);
+    EXPECT_EQ(state(b), 2);
+    EXPECT_EQ(shown(b), PlayPosition::pictureFile(picture(b)));
+    h->advance(0.15);
+    EXPECT_NEAR(game->getCardSprite(a)->getScale(), 1.2f, 1e-4);
+    EXPECT_NEAR(game->getCardSprite(b)->getScale(), 1.2f, 1e-4);
+    h->advance(0.2);
+    EXPECT_FLOAT_EQ(game->getCardSprite(b)->getScale(), 1.0f);
+
+    tap(a);
+    h->advance(kFlipDone);
+    EXPECT_EQ(state(a), 2);
+    EXPECT_EQ(shown(a), PlayPosition::pictureFile(picture(a)));
+    EXPECT_EQ(countEffect("se_click.mp3"), 3);
+}
+
+TEST_F(PositionScreen, TappingAFaceUpCardTurnsItBackDown) {
+    settle();
+    tap(6);
+    h->advance(kFlipDone);
+    ASSERT_EQ(state(6), 1);
+    tap(6);
+    h->advance(kFlipDone);
+    EXPECT_EQ(state(6), 0);
+    EXPECT_EQ(shown(6), kBack);
+}
+
+TEST_F(PositionScreen, TwoQuickTapsTurnUpUncomparedAndTheNextTapTurnsThemBack) {
+    settle();
+    int a, b, other;
+    findPair(a, b, other);
+    tap(a);
+    h->advance(0.05);
+    tap(b);
+    h->advance(kFlipDone);
+    EXPECT_EQ(state(a), 1);
+    EXPECT_EQ(state(b), 1);
+    tap(other);
+    h->advance(kFlipDone);
+    EXPECT_EQ(state(a), 0);
+    EXPECT_EQ(state(b), 0);
+    EXPECT_EQ(state(other), 1);
+}
+
+TEST_F(PositionScreen, ThirdCardWhileTwoAreTurningChangesNothing) {
+    settle();
+    tap(0);
+    h->advance(0.05);
+    tap(1);
+    h->advance(0.05);
+    tap(2);
+    h->advance(kFlipDone);
+    EXPECT_EQ(state(0), 1);
+    EXPECT_EQ(state(1), 1);
+    EXPECT_EQ(state(2), 0);
+    EXPECT_EQ(shown(2), kBack);
+    EXPECT_EQ(countEffect("se_click.mp3"), 2);
+}
+
+TEST_F(PositionScreen, TapsOnATurningCardChangeNothing) {
+    settle();
+    tap(9);
+    h->advance(0.05);
+    tap(9);  // first half
+    h->advance(0.15);
+    tap(9);  // second half
+    h->advance(kFlipDone);
+    EXPECT_EQ(state(9), 1);
+    EXPECT_EQ(shown(9), PlayPosition::pictureFile(picture(9)));
+    EXPECT_EQ(countEffect("se_click.mp3"), 1);
+
+    // While the two face-up cards turn back, no fourth card joins in.
+    auto pick = [&](std::vector<int> avoid) {
+        for (int c = 0; c < 16; ++c) {
+            bool ok = true;
+            for (int x : avoid) ok = ok && c != x && picture(c) != picture(x);
+            if (ok) return c;
+        }
+        return -1;
+    };
+    const int first = pick({9});
+    const int second = pick({9, first});
+    const int fourth = pick({9, first, second});
+    tap(first);
+    h->advance(kFlipDone);
+    ASSERT_EQ(state(first), 1);
+    ASSERT_EQ(state(9), 1);
+    tap(second);
+    h->advance(0.05);
+    tap(fourth);
+    h->advance(kFlipDone);
+    EXPECT_EQ(state(9), 0);
+    EXPECT_EQ(state(first), 0);
+    EXPECT_EQ(state(second), 1);
+    EXPECT_EQ(state(fourth), 0);
+    EXPECT_EQ(countEffect("se_click.mp3"), 3);
+}
+
+TEST_F(PositionScreen, ClockKeepsExactTimeAcrossFrameSteps) {
+    h->advance(3.5, kFrame);
+    EXPECT_NEAR(game->getElapsedTime(), 3.5, 1e-4);
+    EXPECT_EQ(game->getTimerLabel()->getString(), "3.50");
+    h->advance(2.0, 1.0 / 7.0);
+    EXPECT_NEAR(game->getElapsedTime(), 5.5, 1e-4);
+    EXPECT_EQ(game->getTimerLabel()->getString(), "5.50");
+}
+
+// A hundred seconds of 1/60 s frames, fed to the per-frame step as the director
+// would: summing them in single precision would lose the hundredths.
+TEST_F(PositionScreen, ClockKeepsTheHundredthsOverLongRuns) {
+    for (int frame = 0; frame < 6000; ++frame) game->update(float(kFrame));
+    EXPECT_NEAR(game->getElapsedTime(), 100.0, 1e-4);
+    EXPECT_EQ(game->getTimerLabel()->getString(), "100.00");
+    for (int step = 0; step < 700; ++step) game->update(float(1.0 / 7.0));
+    EXPECT_NEAR(game->getElapsedTime(), 200.0, 1e-4);
+    EXPECT_EQ(game->getTimerLabel()->getString(), "200.00");
+}
+
+TEST_F(PositionScreen, ClockStandsStillInTheBackground) {
+    h->advance(1.0);
+    h->background();
+    h->advance(30.0);
+    EXPECT_NEAR(game->getElapsedTime(), 1.0, 1e-4);
+    h->foreground();
+    h->advance(1.0);
+    EXPECT_NEAR(game->getElapsedTime(), 2.0, 1e-4);
+    EXPECT_EQ(game->getTimerLabel()->getString(), "2.00");
+}
+
+// Slower than 99.99 s: the clock showed the real time, the result shows
+// 99.99 and the stored best (the default 99.99 s) stays.
+TEST_F(PositionScreen, SlowRunShowsTheCappedTimeAndStoresNothing) {
+    settle();
+    h->advance(123.0, 0.5);
+    EXPECT_EQ(game->getTimerLabel()->getString().substr(0, 4), "123.");
+    playRemembering();
+    ASSERT_TRUE(game->isFinished());
+    EXPECT_GT(played(), 123.0);
+    EXPECT_FLOAT_EQ(game->getElapsedTime(), 99.99f);
+    EXPECT_EQ(SaveData::loadInt(kKeyPBestTime), 9999);
+    waitForShareText();
+    EXPECT_NE(game->getShareText().find("Cleared in 99.99 seconds"), std::string::npos) << game->getShareText();
+    // Both rows read 99″99; equalling the record offers no rate button.
+    EXPECT_EQ(h->visibleSprites("num_m_9.png").size(), 8u);
+    EXPECT_EQ(h->button("btn_rate.png"), nullptr);
+}
+
+TEST_F(PositionScreen, ChineseShareTextAndTheFifthResultScreensAdvert) {
+    start(small(engine::Language::ChineseSimplified));
+    SaveData::saveInt(kKeyGameInterstitial, 4);
+    settle();
+    playRemembering();
+    ASSERT_TRUE(game->isFinished());
+    waitForShareText();
+    const std::string time = PlayPosition::getFormatTime(game->getElapsedTime());
+    char line3[96];
+    std::snprintf(line3, sizeof line3, "比%.1f%%的玩家更快！",
+                  double(PlayPosition::scorePercentForTime(game->getElapsedTime())) / 10.0);
+    EXPECT_EQ(game->getShareText(),
+              "我找齐了所有配对！\n用时" + time + "秒\n" + line3 + "\n你能比我更快吗？");
+    EXPECT_EQ(h->java().count("displayInterstitial"), 1u);
+    EXPECT_EQ(SaveData::loadInt(kKeyGameInterstitial), 5);
+}
+
+}  // namespace
