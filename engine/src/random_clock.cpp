@@ -58,6 +58,10 @@ uint32_t random32() {
         std::lock_guard lock(installMutex);
         source = installedRandom();
     }
+    // Sources keep plain state (a seeded generator); the reminder worker
+    // draws while the main thread does, so draws take turns.
+    static std::mutex drawMutex;
+    std::lock_guard lock(drawMutex);
     return source->next();
 }
 

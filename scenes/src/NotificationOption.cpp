@@ -170,7 +170,8 @@ void NotificationOption::setOptionView() {
                                              engine::Size(fit(480), fit(360)), engine::TextHAlign::Left,
                                              engine::TextVAlign::Top);
     notiLabel->setMaxLineWidth(fit(360));
-    notiLabel->setPosition(bubble);
+    // A small inset keeps the text off the bubble's rounded edge.
+    notiLabel->setPosition(bubble.x + fit(24), bubble.y - fit(20));
     notiLabel->setTextColor(textColor);
     notiLabel->setVisible(false);
     addChild(notiLabel, zPanel);

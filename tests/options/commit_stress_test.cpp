@@ -12,6 +12,7 @@
 #include <set>
 
 #include "engine_backend/backend.h"
+#include "util/UtilitiesFunc.h"
 
 namespace {
 
@@ -95,7 +96,9 @@ TEST_F(CommitStress, TwoHundredCommitsLandInOrderWhileTheMainThreadWrites) {
             // What the back button starts, in bursts far quicker than a worker.
             NotificationOption::startCommitWorker(c.week, c.hour, c.minute);
         }
-        // The main thread keeps writing while the workers run.
+        // The main thread keeps drawing random numbers and writing settings
+        // while the workers run (they draw their messages from the same source).
+        for (int k = 0; k < 50; ++k) UtilitiesFunc::iRandom(0, 9);
         SaveData::saveInt(kKeyOBestLevel, i);
         SaveData::saveInt(kKeyMainInterstitial, i);
         SaveData::saveString(kKeyApp2AppLast, "app" + std::to_string(i));
