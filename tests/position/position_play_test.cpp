@@ -274,6 +274,29 @@ TEST_F(PositionScreen, MatchedPairPulsesAndThenOnlyClicks) {
     EXPECT_EQ(countEffect("se_click.mp3"), 3);
 }
 
+// A flip narrows the card to a sliver at its middle, where the picture
+// changes, and ends at full width, in the outer columns as in the inner.
+TEST_F(PositionScreen, FlipNarrowsTheCardAndEndsAtFullWidth) {
+    settle();
+    for (int pair : {0, 1}) {
+        const int left = 4 * pair, right = 4 * pair + 3 - pair;  // columns 0 and 3, then 0 and 2
+        tap(left);
+        tap(right);
+        h->advance(0.15);
+        for (int cell : {left, right}) {
+            EXPECT_LT(std::fabs(game->getCardSprite(cell)->getFlipProjection()), 0.3f) << cell;
+            EXPECT_EQ(shown(cell), PlayPosition::pictureFile(picture(cell))) << cell;
+        }
+        h->advance(kFlipDone);
+        for (int cell : {left, right})
+            EXPECT_NEAR(game->getCardSprite(cell)->getFlipProjection(), 1.0f, 1e-3f) << cell;
+        // Turn both back down before the next pair.
+        tap(left);
+        tap(right);
+        h->advance(kFlipDone);
+    }
+}
+
 TEST_F(PositionScreen, TappingAFaceUpCardTurnsItBackDown) {
     settle();
     tap(6);
