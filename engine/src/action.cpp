@@ -1,4 +1,5 @@
 // The timed and instant actions that change one property of their node.
+#include "engine/check.h"
 #include "engine/action.h"
 
 #include <cassert>
@@ -18,7 +19,7 @@ float lerp(float from, float to, float t) { return from + (to - from) * t; }
 }  // namespace
 
 void Action::start(Node* target) {
-    assert(target && "Action::start: an action needs a target node");
+    ENGINE_CHECK(target, "Action::start: an action needs a target node");
     target_ = target;
     cancelled = false;  // a restarted step forgets an earlier stop
 }

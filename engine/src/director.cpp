@@ -1,4 +1,5 @@
 // The director: the running scene, the colour-fade transition and the frame step.
+#include "engine/check.h"
 #include "engine/director.h"
 
 #include <algorithm>
@@ -80,8 +81,8 @@ void Director::exitScene(Scene* scene) {
 }
 
 void Director::runWithScene(Scene* scene) {
-    assert(scene && "Director::runWithScene: the scene is null (did its createScene() fail?)");
-    assert(!running_ && "Director::runWithScene: a scene is already running; use replaceScene");
+    ENGINE_CHECK(scene, "Director::runWithScene: the scene is null (did its createScene() fail?)");
+    ENGINE_CHECK(!running_, "Director::runWithScene: a scene is already running; use replaceScene");
     running_ = scene;
     scene->onEnter();
     scene->onEnterTransitionDidFinish();
@@ -90,8 +91,8 @@ void Director::runWithScene(Scene* scene) {
 void Director::replaceScene(Scene* scene) { replaceScene(scene, 0, Color3::black()); }
 
 void Director::replaceScene(Scene* scene, float duration, const Color3& color) {
-    assert(scene && "Director::replaceScene: the scene is null (did its createScene() fail?)");
-    assert(scene != running_.get() && "Director::replaceScene: this scene is already running");
+    ENGINE_CHECK(scene, "Director::replaceScene: the scene is null (did its createScene() fail?)");
+    ENGINE_CHECK(scene != running_.get(), "Director::replaceScene: this scene is already running");
     if (!running_) {
         runWithScene(scene);
         return;
@@ -160,7 +161,7 @@ void Director::collectRunning(Node* root) {
 
 void Director::step(double dt) {
     if (!animating_) return;
-    assert(!stepping_ && "Director::step: called from inside a step; post the work with postToMainThread instead");
+    ENGINE_CHECK(!stepping_, "Director::step: called from inside a step; post the work with postToMainThread instead");
     if (dt < 0) dt = 0;
     stepping_ = true;
     ++frames_;

@@ -1,4 +1,5 @@
 // Menus of sprite items: the touch claiming and the pressed state.
+#include "engine/check.h"
 #include "engine/menu.h"
 
 #include <cassert>
@@ -28,8 +29,8 @@ Rect MenuItem::worldRect() const { return detail::boundsOf(nodeToWorldTransform(
 // ---- MenuItemSprite ----
 
 MenuItemSprite* MenuItemSprite::create(Sprite* normal, Sprite* selected, MenuCallback callback) {
-    assert(normal && "MenuItemSprite::create: the normal image is null (did Sprite::create fail?)");
-    assert(normal != selected && "MenuItemSprite::create: use two different sprites for the normal and pressed image");
+    ENGINE_CHECK(normal, "MenuItemSprite::create: the normal image is null (did Sprite::create fail?)");
+    ENGINE_CHECK(normal != selected, "MenuItemSprite::create: use two different sprites for the normal and pressed image");
     auto* item = new MenuItemSprite();
     item->init();
     item->callback_ = std::move(callback);

@@ -1,4 +1,5 @@
 // Node geometry, the child list and its drawing order, lifecycle and visiting.
+#include "engine/check.h"
 #include "engine/node.h"
 
 #include <algorithm>
@@ -93,9 +94,9 @@ void Node::addChild(Node* child) { addChild(child, child ? child->localZ_ : 0); 
 void Node::addChild(Node* child, int localZOrder) { addChild(child, localZOrder, child ? child->tag_ : -1); }
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
-    assert(child && "Node::addChild: the child is null (did its create() fail?)");
-    assert(child != this && "Node::addChild: a node cannot be its own child");
-    assert(!child->parent_ && "Node::addChild: the child already has a parent; call removeFromParent() on it first");
+    ENGINE_CHECK(child, "Node::addChild: the child is null (did its create() fail?)");
+    ENGINE_CHECK(child != this, "Node::addChild: a node cannot be its own child");
+    ENGINE_CHECK(!child->parent_, "Node::addChild: the child already has a parent; call removeFromParent() on it first");
     insertChild(child, localZOrder, tag);
     if (running_) {
         child->onEnter();

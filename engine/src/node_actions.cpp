@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/check.h"
 #include "engine/action.h"
 #include "engine/node.h"
 #include "node_timer.h"
@@ -17,9 +18,8 @@ constexpr int kMaxFiresPerStep = 10000;
 // ---- actions ----
 
 Action* Node::runAction(Action* action) {
-    assert(action && "Node::runAction: the action is null (did its create() fail?)");
-    assert(!action->attached_ &&
-           "Node::runAction: this action already runs on a node; run action->clone() instead");
+    ENGINE_CHECK(action, "Node::runAction: the action is null (did its create() fail?)");
+    ENGINE_CHECK(!action->attached_, "Node::runAction: this action already runs on a node; run action->clone() instead");
     action->attached_ = true;
     action->cancelled = false;
     // Started by a call-back within a step: it began at that moment, not at the next step.

@@ -1,4 +1,5 @@
 // Reference counting and the per-frame autorelease pool.
+#include "engine/check.h"
 #include "engine/ref.h"
 
 #include <cassert>
@@ -7,7 +8,7 @@ namespace engine {
 
 void Ref::release() {
     int before = count_.fetch_sub(1);
-    assert(before > 0 && "Ref::release on an object with no references: a retain is missing or release was called twice");
+    ENGINE_CHECK(before > 0, "Ref::release on an object with no references: a retain is missing or release was called twice");
     if (before == 1) delete this;
 }
 

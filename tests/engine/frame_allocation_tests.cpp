@@ -8,6 +8,9 @@
 #include "engine/sprite.h"
 #include "engine_fixture.h"
 
+// The replaced operators pair malloc with free on purpose; GCC cannot see that.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 std::atomic<bool> counting{false};
 std::atomic<long> allocations{0};

@@ -9,6 +9,7 @@
 #include "app/GameApp.h"
 #include "app/SeededRandom.h"
 #include "engine_backend/backend.h"
+#include "util/LocalizedString.h"
 
 namespace fs = std::filesystem;
 
@@ -45,6 +46,8 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     files.setSearchPaths({BRINDLE_ASSETS_DIR});
     files.setWritablePath(dataDir_ + "/");
     engine::overrideLanguage(options_.language);
+    // Each harness is a fresh process as far as text goes: its own language's table.
+    resetLocalizedStringsForTests();
     engine::setKeyValueStore(engine::backend::openSqliteStore(dataDir_ + "/settings.db"));
     if (!engine::textRasterizer()) engine::setTextRasterizer(engine::backend::makeTtfRasterizer());
     engine::Audio::instance().setBackend(nullptr);
