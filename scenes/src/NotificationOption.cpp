@@ -52,6 +52,13 @@ bool NotificationOption::init() {
     weekFlags = SaveData::loadString(kKeyNotificationWeek);
     hour = SaveData::loadInt(kKeyNotificationHour);
     minute = SaveData::loadInt(kKeyNotificationMinute);
+    // Reopened before the last commit reached the store: show that commit,
+    // or leaving unchanged would store the older choice over it.
+    if (auto pending = getPendingChoice()) {
+        weekFlags = pending->weekFlags;
+        hour = pending->hour;
+        minute = pending->minute;
+    }
     notiIndex = 0;
 
     auto& director = engine::Director::instance();

@@ -23,6 +23,7 @@ struct CommitQueue {
     std::condition_variable changed;
     uint64_t issued = 0;   // tickets handed out
     uint64_t serving = 0;  // the ticket allowed to run
+    NotificationOption::Choice latest;  // of the last ticket handed out
 };
 
 // Never destroyed: a worker may still be finishing while statics are torn down.
@@ -69,6 +70,7 @@ void NotificationOption::startCommitWorker(const std::string& weekFlags, int hou
     {
         std::lock_guard lock(q.mutex);
         ticket = q.issued++;
+        q.latest = {weekFlags, hour, minute};
     }
     try {
         // std::thread keeps its own copies of the arguments.
@@ -77,6 +79,13 @@ void NotificationOption::startCommitWorker(const std::string& weekFlags, int hou
         // No thread to be had: the choice is still committed, here and now.
         runInTurn(ticket, weekFlags, hour, minute);
     }
+}
+
+std::optional<NotificationOption::Choice> NotificationOption::getPendingChoice() {
+    CommitQueue& q = commitQueue();
+    std::lock_guard lock(q.mutex);
+    if (q.serving == q.issued) return std::nullopt;
+    return q.latest;
 }
 
 void NotificationOption::waitForCommitWorkers() {

@@ -3,6 +3,11 @@
 // are gone (first commit only) and the weekly ones follow the new choice.
 #include "option_fixture.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "engine_backend/backend.h"
 #include "platform/desktop_host.h"
 #include "platform/java_side.h"
 #include "scenes/MainMenu.h"
@@ -35,6 +40,40 @@ const std::vector<std::string> kWeeklyCancelsOnly = {
     "cancel NOTIKEY_TOLVANE_BRINDLECAP_WEEK_2 102", "cancel NOTIKEY_TOLVANE_BRINDLECAP_WEEK_3 103",
     "cancel NOTIKEY_TOLVANE_BRINDLECAP_WEEK_4 104", "cancel NOTIKEY_TOLVANE_BRINDLECAP_WEEK_5 105",
     "cancel NOTIKEY_TOLVANE_BRINDLECAP_WEEK_6 106",
+};
+
+// The real store, holding back every write from another thread than the
+// one that made it until release(): a commit worker caught mid-way.
+class GatedStore : public engine::KeyValueStore {
+public:
+    explicit GatedStore(std::shared_ptr<engine::KeyValueStore> inner) : inner_(std::move(inner)) {}
+    void release() {
+        {
+            std::lock_guard lock(m_);
+            open_ = true;
+        }
+        cv_.notify_all();
+    }
+    bool getBool(const std::string& k) override { return inner_->getBool(k); }
+    int32_t getInt(const std::string& k) override { return inner_->getInt(k); }
+    float getFloat(const std::string& k) override { return inner_->getFloat(k); }
+    std::string getString(const std::string& k) override { return inner_->getString(k); }
+    bool setBool(const std::string& k, bool v) override { return gate(), inner_->setBool(k, v); }
+    bool setInt(const std::string& k, int32_t v) override { return gate(), inner_->setInt(k, v); }
+    bool setFloat(const std::string& k, float v) override { return gate(), inner_->setFloat(k, v); }
+    bool setString(const std::string& k, const std::string& v) override { return gate(), inner_->setString(k, v); }
+
+private:
+    void gate() {
+        if (std::this_thread::get_id() == owner_) return;
+        std::unique_lock lock(m_);
+        cv_.wait(lock, [&] { return open_; });
+    }
+    std::shared_ptr<engine::KeyValueStore> inner_;
+    std::thread::id owner_ = std::this_thread::get_id();
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool open_ = false;
 };
 
 class OptionCommit : public OptionScreen {
@@ -137,4 +176,29 @@ TEST_F(OptionCommit, CommitWithNoDayOnlyCancelsTheWeek) {
     NotificationOption::commitSettings("0000000", 8, 15);
     EXPECT_EQ(commitCalls(h->java()), concat(kWeeklyCancelsOnly, {"detach"}));
     expectStored("0000000", 8, 15);
+}
+
+TEST_F(OptionCommit, ReopenedBeforeTheCommitLandsShowsThatCommit) {
+    auto store = std::make_shared<GatedStore>(engine::backend::openSqliteStore(h->dataDir() + "/gated.db"));
+    engine::setKeyValueStore(store);
+    SaveData::writeFirstLaunchDefaults();
+    open();
+    h->tap(dayButton(0));
+    h->tap(dayButton(5));
+    screen->getTimeSlider()->setValue(90);
+    tapBack();
+    ASSERT_TRUE(h->advanceUntil([] { return !engine::Director::instance().isTransitioning(); }, 2.0));
+    ASSERT_EQ(SaveData::loadString(kKeyNotificationWeek), "0111110");  // the worker is held
+
+    // Back at once: the screen shows the choice just made, and leaving it
+    // unchanged must not put the older one back.
+    open();
+    EXPECT_EQ(ticks(), "1111100");
+    EXPECT_EQ(timeText(), "07:30");
+    tapBack();
+    store->release();
+    ASSERT_TRUE(h->advanceUntil([] { return !engine::Director::instance().isTransitioning(); }, 2.0));
+    NotificationOption::waitForCommitWorkers();
+    expectStored("1111100", 7, 30);
+    EXPECT_FALSE(NotificationOption::getPendingChoice().has_value());
 }

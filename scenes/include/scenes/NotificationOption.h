@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "engine/label.h"
@@ -61,6 +62,12 @@ public:
     // Blocks until every started commit has finished: the program's exit
     // path calls it before the store and the bridge go away.
     static void waitForCommitWorkers();
+    struct Choice {
+        std::string weekFlags;
+        int hour = 0, minute = 0;
+    };
+    // The newest choice handed to a worker that has not finished yet.
+    static std::optional<Choice> getPendingChoice();
 
     // --- what tests read ---
     const std::string& getWeekFlags() const { return weekFlags; }
