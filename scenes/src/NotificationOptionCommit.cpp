@@ -3,7 +3,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 #include "engine/director.h"
@@ -32,7 +31,9 @@ CommitQueue& commitQueue() {
     return *queue;
 }
 
-void runInTurn(uint64_t ticket, const std::string& weekFlags, int hour, int minute) {
+// The worker detaches from Java as its last step, also after a failure: a
+// thread must not end attached. The main thread (the fallback) never does.
+void runInTurn(uint64_t ticket, const std::string& weekFlags, int hour, int minute, bool onWorker) {
     CommitQueue& q = commitQueue();
     {
         std::unique_lock lock(q.mutex);
@@ -43,6 +44,7 @@ void runInTurn(uint64_t ticket, const std::string& weekFlags, int hour, int minu
     } catch (...) {
         // Nothing may unwind out of a thread; the stores already made stay.
     }
+    if (onWorker) NativeController::detachCurrentThread();
     {
         std::lock_guard lock(q.mutex);
         ++q.serving;
@@ -61,7 +63,6 @@ void NotificationOption::commitSettings(const std::string& weekFlags, int hour, 
     SaveData::saveInt(kKeyNotificationHour, hour);
     SaveData::saveInt(kKeyNotificationMinute, minute);
     UtilitiesFunc::setNotificationWeeds();
-    NativeController::detachCurrentThread();
 }
 
 void NotificationOption::startCommitWorker(const std::string& weekFlags, int hour, int minute) {
@@ -74,10 +75,10 @@ void NotificationOption::startCommitWorker(const std::string& weekFlags, int hou
     }
     try {
         // std::thread keeps its own copies of the arguments.
-        std::thread(runInTurn, ticket, weekFlags, hour, minute).detach();
-    } catch (const std::system_error&) {
+        std::thread(runInTurn, ticket, weekFlags, hour, minute, true).detach();
+    } catch (...) {
         // No thread to be had: the choice is still committed, here and now.
-        runInTurn(ticket, weekFlags, hour, minute);
+        runInTurn(ticket, weekFlags, hour, minute, false);
     }
 }
 

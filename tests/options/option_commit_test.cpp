@@ -174,7 +174,7 @@ TEST_F(OptionCommit, CommitWithNoDayOnlyCancelsTheWeek) {
     SaveData::saveBool(kKeyNotificationSet, true);
     h->java().clear();
     NotificationOption::commitSettings("0000000", 8, 15);
-    EXPECT_EQ(commitCalls(h->java()), concat(kWeeklyCancelsOnly, {"detach"}));
+    EXPECT_EQ(commitCalls(h->java()), kWeeklyCancelsOnly);
     expectStored("0000000", 8, 15);
 }
 

@@ -54,10 +54,11 @@ public:
 
     // --- the commit ---
     // What the worker does with its copies: store the choice (switching to
-    // the weekly mode on the first commit), reschedule, detach from Java.
+    // the weekly mode on the first commit), then reschedule.
     static void commitSettings(const std::string& weekFlags, int hour, int minute);
-    // Runs commitSettings on a detached thread. Commits run one at a time in
-    // the order they were started, so the last choice is the one that stays.
+    // Runs commitSettings on a detached thread, which then detaches from
+    // Java. Commits run one at a time in the order they were started, so the
+    // last choice is the one that stays.
     static void startCommitWorker(const std::string& weekFlags, int hour, int minute);
     // Blocks until every started commit has finished: the program's exit
     // path calls it before the store and the bridge go away.
