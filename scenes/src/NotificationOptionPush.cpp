@@ -31,23 +31,7 @@ int NotificationOption::getSliderMinute(int position) {
 }
 
 std::string NotificationOption::getPreviewText(int index) {
-    switch (index) {
-        case 0: return LocalizedString("NotificationMessage01", "");
-        case 1: return LocalizedString("NotificationMessage02", "");
-        case 2:
-            return LocalizedFormat("NotificationMessage03", "NotificationMessage03", "i",
-                                   SaveData::loadInt(kKeyOBestLevel));
-        case 3: {
-            const int time = SaveData::loadInt(kKeyPBestTime);
-            return LocalizedFormat("NotificationMessage04", "NotificationMessage04", "ii", time / 100,
-                                   time % 100);
-        }
-        case 4:
-            return LocalizedFormat("NotificationMessage05", "NotificationMessage05", "i",
-                                   SaveData::loadInt(kKeyMBestScore));
-        case 5: return LocalizedString("NotificationMessage06", "");
-        default: return "";
-    }
+    return UtilitiesFunc::getNotificationText(index, false);
 }
 
 void NotificationOption::pushOptionWeek(engine::Node* sender) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/GameApp.h"
+#include "app/SceneQuery.h"
 #include "app/SeededRandom.h"
 #include "engine_backend/backend.h"
 #include "util/LocalizedString.h"
@@ -110,14 +111,7 @@ bool Harness::advanceUntil(const std::function<bool()>& cond, double maxSeconds,
 }
 
 bool Harness::isShown(const engine::Node* node) {
-    for (auto* n = node; n; n = n->getParent()) {
-        if (!n->isVisible()) return false;
-    }
-    // Opacity: the node itself, and ancestors that cascade it.
-    if (node->getOpacity() == 0) return false;
-    for (auto* n = node->getParent(); n; n = n->getParent())
-        if (n->isCascadeOpacityEnabled() && n->getOpacity() == 0) return false;
-    return true;
+    return sceneq::isShown(node);
 }
 
 bool Harness::tap(engine::Node* node) {
@@ -141,13 +135,7 @@ void Harness::foreground() { brindlecapApp()->applicationWillEnterForeground(); 
 engine::Scene* Harness::scene() const { return engine::Director::instance().getRunningScene(); }
 
 std::vector<engine::Node*> Harness::findAll(const std::function<bool(engine::Node*)>& pred) const {
-    std::vector<engine::Node*> out;
-    std::function<void(engine::Node*)> walk = [&](engine::Node* n) {
-        if (pred(n)) out.push_back(n);
-        for (auto* c : n->getChildren()) walk(c);
-    };
-    if (auto* s = scene()) walk(s);
-    return out;
+    return sceneq::findAll(pred);
 }
 
 std::vector<engine::Sprite*> Harness::visibleSprites(const std::string& textureFile) const {
@@ -171,11 +159,7 @@ std::vector<std::string> Harness::visibleTexts() const {
 }
 
 engine::MenuItemSprite* Harness::button(const std::string& imageFile) const {
-    for (auto* item : findAllOf<engine::MenuItemSprite>()) {
-        if (item->normalImage() && item->normalImage()->textureFile() == imageFile && item->isVisibleInTree())
-            return item;
-    }
-    return nullptr;
+    return sceneq::button(imageFile);
 }
 
 std::vector<std::string> Harness::effects() const {

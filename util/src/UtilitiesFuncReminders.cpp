@@ -33,10 +33,12 @@ UtilitiesFunc::YmdhmsDate toYmdhms(const std::tm& t) {
 
 }  // namespace
 
-std::string UtilitiesFunc::getNotificationMessage() {
-    switch (engine::random32() % 6) {
-        case 0: return LocalizedString("NotificationMessage01", "NotificationMessage01");
-        case 1: return LocalizedString("NotificationMessage02", "NotificationMessage02");
+std::string UtilitiesFunc::getNotificationText(int index, bool plainFallbackIsKey) {
+    // The plain messages fall back to the key in a reminder, to nothing on screen.
+    auto plain = [&](const char* key) { return std::string(LocalizedString(key, plainFallbackIsKey ? key : "")); };
+    switch (index) {
+        case 0: return plain("NotificationMessage01");
+        case 1: return plain("NotificationMessage02");
         case 2:
             return LocalizedFormat("NotificationMessage03", "NotificationMessage03", "i",
                                    SaveData::loadInt(kKeyOBestLevel));
@@ -48,9 +50,12 @@ std::string UtilitiesFunc::getNotificationMessage() {
         case 4:
             return LocalizedFormat("NotificationMessage05", "NotificationMessage05", "i",
                                    SaveData::loadInt(kKeyMBestScore));
-        default: return LocalizedString("NotificationMessage06", "NotificationMessage06");
+        case 5: return plain("NotificationMessage06");
+        default: return "";
     }
 }
+
+std::string UtilitiesFunc::getNotificationMessage() { return getNotificationText(int(engine::random32() % 6), true); }
 
 const std::vector<UtilitiesFunc::DayReminder>& UtilitiesFunc::getDayReminders() {
     static const std::vector<DayReminder> reminders = {

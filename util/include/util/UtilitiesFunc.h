@@ -61,6 +61,9 @@ public:
 
     // --- reminders (UtilitiesFuncReminders.cpp) ---
     // One reminder text drawn from the six messages, quoting the stored records.
+    // Reminder message `index` (0 to 5) with the records stored now; the plain
+    // messages fall back to their key when plainFallbackIsKey, else to "".
+    static std::string getNotificationText(int index, bool plainFallbackIsKey);
     static std::string getNotificationMessage();
     static void setNotificationDays();
     static void cancelNotificationDays();
