@@ -12,6 +12,7 @@
 #include "app/SceneQuery.h"
 #include "engine_backend/backend.h"
 #include "platform/java_side.h"
+#include "scenes/App2AppLayer.h"
 #include "scenes/MainMenu.h"
 #include "scenes/NotificationOption.h"
 #include "scenes/PlayMatrix.h"
@@ -273,6 +274,9 @@ int runDemo(const CommandLine& options, const RuntimeConfig& baseConfig) {
         return 1;
     }
     installDesktopServices(config);
+    // Offline unless asked otherwise: a refused address fails at once and in
+    // order, so the pictures never depend on how fast a network answers.
+    if (config.feedUrl.empty()) App2AppLayer::setFeedUrl("offline:demo");
     auto clock = std::make_shared<DemoClock>();
     engine::setWallClock(clock);
     GameApp::setViewFactory([](const std::string&) { return engine::backend::makeOffscreenView(1080, 1920); });
