@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -21,6 +22,15 @@
 #include "scenes/NotificationOption.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+// Hooks for bench/run's start-up and idle measurements: end after N frames,
+// or go to the background after N frames as minimising the window does.
+long framesFromEnv(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::max(0L, std::strtol(v, nullptr, 10)) : 0;
+}
+}  // namespace
 
 std::string findAssetsDir(const std::string& exePath, std::vector<std::string>& tried) {
     std::error_code ec;
@@ -112,6 +122,9 @@ int runWindowed(const CommandLine& options, const RuntimeConfig& config) {
         return 1;
     }
 
+    const long exitAfter = framesFromEnv("BRINDLECAP_EXIT_AFTER_FRAMES");
+    const long backgroundAfter = framesFromEnv("BRINDLECAP_BACKGROUND_AFTER_FRAMES");
+    long framesShown = 0;
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
     while (director.getView()->pollEvents() && !director.isEndRequested()) {
@@ -127,6 +140,9 @@ int runWindowed(const CommandLine& options, const RuntimeConfig& config) {
         // A stall (window dragged, debugger) must not fast-forward the game.
         director.step(std::min(dt, 0.1));
         director.getView()->waitForNextFrame(director.getAnimationInterval());
+        ++framesShown;
+        if (exitAfter > 0 && framesShown >= exitAfter) break;
+        if (backgroundAfter > 0 && framesShown == backgroundAfter) brindlecapApp()->applicationDidEnterBackground();
     }
     waitForBackgroundWork();
     shutdownDesktopServices();
