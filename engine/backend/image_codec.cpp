@@ -70,7 +70,9 @@ bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) 
 std::optional<Image> decodeImage(const uint8_t* bytes, size_t size) {
     auto header = backend::readImageHeader(bytes, size);
     if (!header) return std::nullopt;
-    if (header->width <= 0 || header->height <= 0 || header->width * header->height > kMaxImagePixels)
+    // Divided, not multiplied: a header may declare two sizes whose product
+    // does not fit in 64 bits.
+    if (header->width <= 0 || header->height <= 0 || header->width > kMaxImagePixels / header->height)
         return std::nullopt;
     if (size > size_t(INT32_MAX)) return std::nullopt;
 
