@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
@@ -85,8 +86,12 @@ public:
         image.height = style.dimensions.height > 0 ? pixels(style.dimensions.height, pixelScale) : std::min(textH, kMaxSide);
         if (image.width <= 0 || image.height <= 0) return {};
         if (int64_t(image.width) * image.height > kMaxImagePixels) image.height = int(kMaxImagePixels / image.width);
-        image.rgba.assign(size_t(image.width) * size_t(image.height) * 4, 0);
-        for (size_t i = 0; i < image.rgba.size(); i += 4) image.rgba[i] = image.rgba[i + 1] = image.rgba[i + 2] = 255;
+        // White with no coverage; four-byte copies let the compiler fill it in wide stores.
+        const size_t pixelCount = size_t(image.width) * size_t(image.height);
+        image.rgba.resize(pixelCount * 4);
+        static const uint8_t clearWhite[4] = {255, 255, 255, 0};
+        uint8_t* out = image.rgba.data();
+        for (size_t i = 0; i < pixelCount; ++i) std::memcpy(out + i * 4, clearWhite, 4);
 
         int top = 0;
         if (style.vAlign == TextVAlign::Center) top = (image.height - textH) / 2;
@@ -162,24 +167,30 @@ private:
     static void blit(TTF_Font* font, const std::string& line, Image& image, int left, int top) {
         SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
         if (!glyphs) return;
-        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(glyphs);
-        if (!rgba) return;
-        if (SDL_LockSurface(rgba) == 0) {
-            for (int y = 0; y < rgba->h; ++y) {
+        // Blended text comes as ARGB8888; only another format needs converting.
+        SDL_Surface* argb = glyphs;
+        if (glyphs->format->format != SDL_PIXELFORMAT_ARGB8888) {
+            argb = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(glyphs);
+            if (!argb) return;
+        }
+        if (SDL_LockSurface(argb) == 0) {
+            // Clip once per line instead of testing every pixel.
+            const int x0 = std::max(0, -left), x1 = std::min(argb->w, image.width - left);
+            for (int y = 0; y < argb->h && x0 < x1; ++y) {
                 int ty = top + y;
                 if (ty < 0 || ty >= image.height) continue;
-                auto* src = static_cast<const uint8_t*>(rgba->pixels) + size_t(rgba->pitch) * size_t(y);
-                for (int x = 0; x < rgba->w; ++x) {
-                    int tx = left + x;
-                    if (tx < 0 || tx >= image.width) continue;
-                    uint8_t& a = image.rgba[(size_t(ty) * size_t(image.width) + size_t(tx)) * 4 + 3];
-                    a = std::max(a, src[size_t(x) * 4 + 3]);
+                auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
+                                                              size_t(argb->pitch) * size_t(y));
+                uint8_t* row = image.rgba.data() + size_t(ty) * size_t(image.width) * 4 + 3;
+                for (int x = x0; x < x1; ++x) {
+                    uint8_t& a = row[size_t(left + x) * 4];
+                    a = std::max(a, uint8_t(src[x] >> 24));
                 }
             }
-            SDL_UnlockSurface(rgba);
+            SDL_UnlockSurface(argb);
         }
-        SDL_FreeSurface(rgba);
+        SDL_FreeSurface(argb);
     }
 
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
