@@ -59,23 +59,23 @@ public:
         return true;
     }
 
-    void tap(engine::Node* node) {
+    void tap(engine::Node* node, bool thenAdvance = true) {
         if (!node) return;
         auto size = node->getContentSize();
         engine::Vec2 p = node->convertToWorldSpace({size.width / 2, size.height / 2});
         auto& director = engine::Director::instance();
         director.touchBegan(p);
         director.touchEnded(p);
-        advance(0.1);
+        if (thenAdvance) advance(0.1);
     }
 
-    bool tapButton(const std::string& image) {
+    bool tapButton(const std::string& image, bool thenAdvance = true) {
         auto* item = sceneq::button(image);
         if (!item) {
             std::fprintf(stderr, "demo: no visible button %s\n", image.c_str());
             return false;
         }
-        tap(item);
+        tap(item, thenAdvance);
         return true;
     }
 
@@ -245,7 +245,11 @@ void visitReminderSettings(DemoPlayer& p) {
     p.tapButton("btn_matrix5_rabbit.png");
     p.advance(0.5);
     p.photo("10-reminder-settings.png");
-    p.tapButton("btn_back.png");
+    p.tapButton("btn_back.png", false);
+    // The commit worker draws reminder messages from the same random source
+    // as the menu's star field: let it finish first so every run draws in
+    // the same order.
+    NotificationOption::waitForCommitWorkers();
     p.settle(3.0);
 }
 
