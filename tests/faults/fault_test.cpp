@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,8 @@ struct StoreFault {
     int after;      // matching calls let through first
     bool mayLand;   // the bytes may be whole on disk before the failing call
 };
+
+void PrintTo(const StoreFault& f, std::ostream* os) { *os << f.calls << " " << f.error << " after " << f.after; }
 
 class StoreWriteFaults : public ::testing::TestWithParam<StoreFault> {};
 
@@ -133,6 +136,8 @@ struct ShotFault {
     const char* spec;  // "" arms nothing
     const char* expected;
 };
+
+void PrintTo(const ShotFault& f, std::ostream* os) { *os << f.name; }
 
 class ScreenshotFaults : public ::testing::TestWithParam<ShotFault> {};
 
