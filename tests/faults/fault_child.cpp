@@ -14,6 +14,7 @@
 #include "engine/services.h"
 #include "harness.h"
 #include "scenes/NotificationOption.h"
+#include "scenes/PlayOrder.h"
 #include "util/SaveData.h"
 
 namespace {
@@ -36,8 +37,13 @@ void say(const std::string& line) {
 
 // From the menu through one lost Order run to the share button.
 size_t shareFromAResult(harness::Harness& h) {
+    // Driven by the game's state, not its sounds: a store that cannot be
+    // read leaves the sound switch off.
     PlayOrder* game = ordertest::startOrder(h);
-    if (!game || ordertest::failLevel(h, game) < 0 || !ordertest::waitForResultButtons(h)) return size_t(-1);
+    if (!game || !h.advanceUntil([&] { return game->getGameState() == 1; }, 30)) return size_t(-1);
+    const int wrong = (game->getOrderList().front() + 1) % PlayOrder::cardCount;
+    h.tap(game->getMoonSprite(wrong));
+    if (!ordertest::waitForResultButtons(h)) return size_t(-1);
     h.advance(0.5);
     size_t before = h.java().count("tweet");
     if (!h.tap(h.button("bg_result_share.png"))) return size_t(-1);

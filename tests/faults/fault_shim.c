@@ -2,15 +2,18 @@
  * what the game does when the disk refuses a write.
  *
  * BRINDLE_FAULTS (read at load) or brindle_faults_set() (at any time) take
- * "calls=write,pwrite,fsync,fdatasync,rename;errno=EIO|ENOSPC;path=TEXT;after=N":
+ * "calls=write,pwrite,fsync,fdatasync,rename,open;errno=EIO|ENOSPC|EROFS;path=TEXT;after=N":
  * the listed calls fail with that errno on files whose path contains TEXT,
- * after the first N matching calls went through. Writes to descriptors 0-2
+ * after the first N matching calls went through. "open" fails only opens
+ * that would write or create, as on a read-only file system. Writes to descriptors 0-2
  * never fail, so the child can still report. glibc's stdio writes go
  * through internal calls this library cannot see; fsync and rename still
  * reach it. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
 #include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -18,7 +21,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-enum { F_WRITE = 1, F_PWRITE = 2, F_FSYNC = 4, F_FDATASYNC = 8, F_RENAME = 16 };
+enum { F_WRITE = 1, F_PWRITE = 2, F_FSYNC = 4, F_FDATASYNC = 8, F_RENAME = 16, F_OPEN = 32 };
 
 static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
 static int calls;
@@ -51,9 +54,10 @@ static void parse(const char *spec) {
                 else if (strcmp(n, "fsync") == 0) calls |= F_FSYNC;
                 else if (strcmp(n, "fdatasync") == 0) calls |= F_FDATASYNC;
                 else if (strcmp(n, "rename") == 0) calls |= F_RENAME;
+                else if (strcmp(n, "open") == 0) calls |= F_OPEN;
             }
         } else if (strcmp(item, "errno") == 0) {
-            error_code = strcmp(value, "ENOSPC") == 0 ? ENOSPC : EIO;
+            error_code = strcmp(value, "ENOSPC") == 0 ? ENOSPC : strcmp(value, "EROFS") == 0 ? EROFS : EIO;
         } else if (strcmp(item, "path") == 0) {
             snprintf(path_part, sizeof path_part, "%s", value);
         } else if (strcmp(item, "after") == 0) {
@@ -158,4 +162,44 @@ int rename(const char *from, const char *to) {
     if (!real) real = (rename_fn)next("rename");
     if (should_fail(F_RENAME, -1, from, to)) return -1;
     return real(from, to);
+}
+
+typedef int (*open_fn)(const char *, int, ...);
+typedef int (*openat_fn)(int, const char *, int, ...);
+
+static int writes(int flags) { return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0; }
+
+static mode_t mode_of(int flags, va_list ap) { return (flags & (O_CREAT | O_TMPFILE)) ? va_arg(ap, mode_t) : 0; }
+
+int open(const char *path, int flags, ...) {
+    static open_fn real;
+    if (!real) real = (open_fn)next("open");
+    va_list ap;
+    va_start(ap, flags);
+    mode_t mode = mode_of(flags, ap);
+    va_end(ap);
+    if (writes(flags) && should_fail(F_OPEN, -1, path, NULL)) return -1;
+    return real(path, flags, mode);
+}
+
+int open64(const char *path, int flags, ...) {
+    static open_fn real;
+    if (!real) real = (open_fn)next("open64");
+    va_list ap;
+    va_start(ap, flags);
+    mode_t mode = mode_of(flags, ap);
+    va_end(ap);
+    if (writes(flags) && should_fail(F_OPEN, -1, path, NULL)) return -1;
+    return real(path, flags, mode);
+}
+
+int openat(int dir, const char *path, int flags, ...) {
+    static openat_fn real;
+    if (!real) real = (openat_fn)next("openat");
+    va_list ap;
+    va_start(ap, flags);
+    mode_t mode = mode_of(flags, ap);
+    va_end(ap);
+    if (writes(flags) && should_fail(F_OPEN, -1, path, NULL)) return -1;
+    return real(dir, path, flags, mode);
 }

@@ -1,7 +1,7 @@
-// The game under failing disk calls (the fault shim preloaded into a child):
-// it keeps running, a failed store write is reported as failed, values
-// stored earlier stay intact across a restart, and a screenshot that cannot
-// be stored is never shared.
+// The game under failing disk calls (the fault shim preloaded into a child)
+// and on a read-only data directory: it keeps running, a failed store write
+// is reported as failed, values stored earlier stay intact across a restart,
+// and a screenshot that cannot be stored is never shared.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -45,10 +45,13 @@ struct ChildRun {
     bool ended() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0 && has("end"); }
 };
 
-ChildRun runChild(const std::string& dataDir, std::vector<std::string> steps) {
+// faultsFromStart arms the shim before the game opens anything.
+ChildRun runChild(const std::string& dataDir, std::vector<std::string> steps, const std::string& faultsFromStart = "") {
     std::vector<std::string> argv{FAULT_CHILD, dataDir};
     argv.insert(argv.end(), steps.begin(), steps.end());
-    childproc::Child child(argv, {std::string("LD_PRELOAD=") + FAULT_SHIM});
+    std::vector<std::string> env{std::string("LD_PRELOAD=") + FAULT_SHIM};
+    if (!faultsFromStart.empty()) env.push_back("BRINDLE_FAULTS=" + faultsFromStart);
+    childproc::Child child(argv, env);
     ChildRun run;
     if (!child.started()) return run;
     std::string line;
@@ -129,6 +132,30 @@ TEST(GameUnderStoreFaults, KeepsRunningThroughSavesCommitsAndPlayAndLosesNothing
     EXPECT_TRUE(again.has("get UDKEY_O_BEST_LEVEL 4")) << joined(again);
     EXPECT_TRUE(again.has("get UDKEY_NOTIFICATION_HOUR 7")) << joined(again);
     EXPECT_TRUE(again.has("get UDKEY_NOTIFICATION_MINUTE 15")) << joined(again);
+}
+
+// As on a read-only file system: nothing in the data directory can be
+// created, opened for writing, written, synced or renamed.
+TEST(ReadOnlyDataDirectory, GameRunsRefusesWritesAndLeavesTheStoredValues) {
+    ScratchDir dir;
+    ChildRun before = runChild(dir.path, {"set:UDKEY_O_BEST_LEVEL:6", "set:UDKEY_M_BEST_SCORE:8"});
+    ASSERT_TRUE(before.ended()) << joined(before);
+
+    ChildRun readOnly = runChild(dir.path,
+                                 {"set:UDKEY_O_BEST_LEVEL:9", "save:UDKEY_M_BEST_SCORE:1", "commit:1111111:6:0",
+                                  "frames:120", "share", "failed"},
+                                 "calls=open,write,pwrite,fsync,fdatasync,rename;errno=EROFS;path=" + dir.path);
+    ASSERT_TRUE(readOnly.ended()) << joined(readOnly);
+    EXPECT_NE(readOnly.after("failed "), "0") << joined(readOnly);
+    EXPECT_TRUE(readOnly.has("set UDKEY_O_BEST_LEVEL 9 failed")) << joined(readOnly);
+    EXPECT_TRUE(readOnly.has("share calls 0")) << joined(readOnly);
+
+    ChildRun after = runChild(dir.path, {"get:UDKEY_O_BEST_LEVEL", "get:UDKEY_M_BEST_SCORE"});
+    ASSERT_TRUE(after.ended()) << joined(after);
+    EXPECT_TRUE(after.has("get UDKEY_O_BEST_LEVEL 6")) << joined(after);
+    EXPECT_TRUE(after.has("get UDKEY_M_BEST_SCORE 8")) << joined(after);
+    for (const auto& entry : fs::directory_iterator(dir.path))
+        EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos) << entry.path();
 }
 
 struct ShotFault {
