@@ -5,8 +5,8 @@
  * "calls=write,pwrite,fsync,fdatasync,rename,open;errno=EIO|ENOSPC|EROFS;path=TEXT;after=N":
  * the listed calls fail with that errno on files whose path contains TEXT,
  * after the first N matching calls went through. "open" fails only opens
- * that would write or create, as on a read-only file system. Writes to descriptors 0-2
- * never fail, so the child can still report. glibc's stdio writes go
+ * that would write or create, as on a read-only file system. Writes to
+ * descriptors 0-2 never fail, so the child can still report. glibc's stdio writes go
  * through internal calls this library cannot see; fsync and rename still
  * reach it. */
 #define _GNU_SOURCE
