@@ -13,6 +13,7 @@ struct SdlTextureHandle {
     SdlRenderer* owner = nullptr;
     SDL_Texture* texture = nullptr;
     Image pixels;
+    bool opaque = false;  // every pixel has alpha 255
 };
 
 namespace {
@@ -21,6 +22,12 @@ void destroyTextureHandle(void* p) {
     auto* handle = static_cast<SdlTextureHandle*>(p);
     if (handle->owner) handle->owner->forget(handle);
     delete handle;
+}
+
+bool allOpaque(const Image& image) {
+    for (size_t i = 3; i < image.rgba.size(); i += 4)
+        if (image.rgba[i] != 255) return false;
+    return true;
 }
 
 bool finite(const Vertex& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.u) && std::isfinite(v.v); }
@@ -54,10 +61,12 @@ void SdlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, 
                                 const int* indices, int indexCount) {
     if (!vertices || vertexCount <= 0) return;
     SDL_Texture* sdlTexture = nullptr;
+    bool opaque = true;
     if (texture) {
         sdlTexture = textureFor(*texture);
         // A texture that cannot be used draws nothing rather than a solid block.
         if (!sdlTexture) return;
+        opaque = static_cast<const SdlTextureHandle*>(texture->handle())->opaque;
     }
     int count = indices ? indexCount : vertexCount;
     count -= count % 3;
@@ -69,7 +78,9 @@ void SdlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, 
     for (int i = 0; i < vertexCount; ++i)
         if (!finite(vertices[i])) return;
 
+    for (int i = 0; i < vertexCount && opaque; ++i) opaque = vertices[i].a == 255;
     if (!indices_.empty() && sdlTexture != batchTexture_) flush();
+    batchOpaque_ = (indices_.empty() || batchOpaque_) && opaque;
     batchTexture_ = sdlTexture;
 
     int base = int(vertices_.size());
@@ -86,6 +97,11 @@ void SdlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, 
 
 void SdlRenderer::flush() {
     if (!indices_.empty()) {
+        // Blending an opaque source gives the source itself; copying it is
+        // the same picture for far less work in the software renderer.
+        SDL_BlendMode mode = batchOpaque_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        if (batchTexture_) SDL_SetTextureBlendMode(batchTexture_, mode);
+        else SDL_SetRenderDrawBlendMode(renderer_, mode);
         SDL_RenderGeometry(renderer_, batchTexture_, vertices_.data(), int(vertices_.size()),
                            indices_.data(), int(indices_.size()));
         ++callsThisFrame_;
@@ -160,7 +176,7 @@ Texture* SdlRenderer::createTexture(const Image& image, const std::string& file)
     if (image.empty() || image.rgba.size() < size_t(image.width) * size_t(image.height) * 4) return nullptr;
     SDL_Texture* t = upload(image);
     if (!t) return nullptr;
-    auto* handle = new SdlTextureHandle{this, t, image};
+    auto* handle = new SdlTextureHandle{this, t, image, allOpaque(image)};
     handles_.insert(handle);
     auto* texture = new Texture(image.width, image.height, handle, file);
     texture->destroyHandle = &destroyTextureHandle;

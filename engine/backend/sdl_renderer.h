@@ -52,6 +52,7 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     SDL_Texture* batchTexture_ = nullptr;
+    bool batchOpaque_ = false;
     int callsThisFrame_ = 0, callsLastFrame_ = 0;
     std::unordered_set<SdlTextureHandle*> handles_;
 };
