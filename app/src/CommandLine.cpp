@@ -54,6 +54,7 @@ std::string commandLineHelp() {
            "  --mute             no music and no sound effects output\n"
            "  --reminders        list the scheduled reminders and exit\n"
            "  --demo DIR         play through every screen headless, write one PNG each to DIR, exit\n"
+           "  --contact-sheet F  write one PNG showing every image and sprite factory product, exit\n"
            "  --version          print the version and exit\n"
            "  --help             show this help and exit\n"
            "\n"
@@ -102,6 +103,10 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--demo") {
             if (!value(v) || v.empty()) return {std::nullopt, "--demo needs an output directory"};
             o.demoDir = v;
+        } else if (a == "--contact-sheet") {
+            if (!value(v) || v.size() < 5 || v.compare(v.size() - 4, 4, ".png") != 0)
+                return {std::nullopt, "--contact-sheet needs a file name ending in .png"};
+            o.contactSheet = v;
         } else {
             return {std::nullopt, "unknown option '" + a + "' (see --help)"};
         }

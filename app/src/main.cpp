@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/ContactSheet.h"
 #include "app/Demo.h"
 #include "app/Runtime.h"
 
@@ -48,5 +49,6 @@ int main(int argc, char** argv) {
     config.mute = o.mute;
 
     if (!o.demoDir.empty()) return runDemo(o, config);
+    if (!o.contactSheet.empty()) return runContactSheet(o.contactSheet, config);
     return runWindowed(o, config);
 }

@@ -16,6 +16,7 @@ struct CommandLine {
     std::optional<uint32_t> seed;
     std::string feedUrl;          // "" = the built-in address
     std::string demoDir;          // non-empty: headless demo run
+    std::string contactSheet;     // non-empty: write the art contact sheet there
 };
 
 struct CommandLineResult {
