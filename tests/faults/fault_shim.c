@@ -30,14 +30,14 @@ static char path_part[256];
 static long pass_left;
 static long failed_count;
 
-static void parse(const char *spec) {
+static void parse(const char *plan) {
     calls = 0;
     error_code = EIO;
     path_part[0] = '\0';
     pass_left = 0;
-    if (!spec) return;
+    if (!plan) return;
     char buf[512];
-    snprintf(buf, sizeof buf, "%s", spec);
+    snprintf(buf, sizeof buf, "%s", plan);
     char *save = NULL;
     for (char *item = strtok_r(buf, ";", &save); item; item = strtok_r(NULL, ";", &save)) {
         char *eq = strchr(item, '=');
@@ -68,10 +68,10 @@ static void parse(const char *spec) {
 
 __attribute__((constructor)) static void init(void) { parse(getenv("BRINDLE_FAULTS")); }
 
-/* Arms the faults described by spec; NULL or "" turns them all off. */
-void brindle_faults_set(const char *spec) {
+/* Arms the faults described by plan; NULL or "" turns them all off. */
+void brindle_faults_set(const char *plan) {
     pthread_mutex_lock(&lock);
-    parse(spec);
+    parse(plan);
     pthread_mutex_unlock(&lock);
 }
 

@@ -80,9 +80,9 @@ class StoreWriteFaults : public ::testing::TestWithParam<StoreFault> {};
 TEST_P(StoreWriteFaults, FailedWriteIsReportedAndEarlierValuesStay) {
     const StoreFault& fault = GetParam();
     ScratchDir dir;
-    std::string spec = std::string("calls=") + fault.calls + ";errno=" + fault.error +
+    std::string plan = std::string("calls=") + fault.calls + ";errno=" + fault.error +
                        ";path=settings.db;after=" + std::to_string(fault.after);
-    ChildRun run = runChild(dir.path, {"set:UDKEY_M_BEST_SCORE:3", "set:UDKEY_O_BEST_LEVEL:5", "arm:" + spec,
+    ChildRun run = runChild(dir.path, {"set:UDKEY_M_BEST_SCORE:3", "set:UDKEY_O_BEST_LEVEL:5", "arm:" + plan,
                                   "set:UDKEY_O_BEST_LEVEL:9", "failed", "disarm", "frames:30",
                                   "get:UDKEY_M_BEST_SCORE", "set:UDKEY_P_BEST_TIME:77"});
     ASSERT_TRUE(run.ended()) << joined(run);
@@ -160,7 +160,7 @@ TEST(ReadOnlyDataDirectory, GameRunsRefusesWritesAndLeavesTheStoredValues) {
 
 struct ShotFault {
     const char* name;
-    const char* spec;  // "" arms nothing
+    const char* plan;  // "" arms nothing
     const char* expected;
 };
 
@@ -171,7 +171,7 @@ class ScreenshotFaults : public ::testing::TestWithParam<ShotFault> {};
 TEST_P(ScreenshotFaults, ShareCallsOnlyForAStoredScreenshot) {
     ScratchDir dir;
     std::vector<std::string> steps;
-    if (*GetParam().spec) steps.push_back(std::string("arm:") + GetParam().spec);
+    if (*GetParam().plan) steps.push_back(std::string("arm:") + GetParam().plan);
     steps.push_back("share");
     ChildRun run = runChild(dir.path, steps);
     ASSERT_TRUE(run.ended()) << joined(run);
