@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/FrameClock.h"
 #include "app/GameApp.h"
 #include "app/SceneQuery.h"
 #include "engine_backend/backend.h"
@@ -23,30 +24,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A wall clock that only moves with the demo's frames, so reminders and the
-// promotion cache see the same times on every run.
-class DemoClock : public engine::WallClock {
-public:
-    int64_t nowMicroseconds() override { return micros; }
-    std::tm localTime(int64_t unixSeconds) override {
-        std::time_t t = std::time_t(unixSeconds);
-        std::tm out{};
-        gmtime_r(&t, &out);
-        return out;
-    }
-    int64_t micros = int64_t(1767225600) * 1000000;  // 2026-01-01 00:00 UTC
-};
-
 class DemoPlayer {
 public:
-    DemoPlayer(std::string outDir, std::shared_ptr<DemoClock> clock) : out_(std::move(outDir)), clock_(std::move(clock)) {}
+    DemoPlayer(std::string outDir, std::shared_ptr<FrameClock> clock) : out_(std::move(outDir)), clock_(std::move(clock)) {}
 
     void advance(double seconds) {
         const double frame = 1.0 / 60.0;
         while (seconds > 1e-9) {
             double dt = seconds < frame ? seconds : frame;
             engine::Director::instance().step(dt);
-            clock_->micros += int64_t(dt * 1e6);
+            clock_->advance(dt);
             seconds -= dt;
         }
     }
@@ -114,7 +101,7 @@ public:
 
 private:
     std::string out_;
-    std::shared_ptr<DemoClock> clock_;
+    std::shared_ptr<FrameClock> clock_;
     bool ok_ = true;
 };
 
@@ -281,7 +268,7 @@ int runDemo(const CommandLine& options, const RuntimeConfig& baseConfig) {
     // Offline unless asked otherwise: a refused address fails at once and in
     // order, so the pictures never depend on how fast a network answers.
     if (config.feedUrl.empty()) App2AppLayer::setFeedUrl("offline:demo");
-    auto clock = std::make_shared<DemoClock>();
+    auto clock = std::make_shared<FrameClock>();
     engine::setWallClock(clock);
     GameApp::setViewFactory([](const std::string&) { return engine::backend::makeOffscreenView(1080, 1920); });
     brindlecapLibraryLoad();

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "app/FrameClock.h"
 #include "app/GameApp.h"
 #include "app/Runtime.h"
 #include "app/SceneQuery.h"
@@ -13,19 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace bench {
-
-// Frame-driven time keeps reminders and the feed cache identical run to run.
-class FrameClock : public engine::WallClock {
-public:
-    int64_t nowMicroseconds() override { return micros; }
-    std::tm localTime(int64_t unixSeconds) override {
-        std::time_t t = std::time_t(unixSeconds);
-        std::tm out{};
-        gmtime_r(&t, &out);
-        return out;
-    }
-    int64_t micros = int64_t(1767225600) * 1000000;
-};
 
 GameSession::GameSession(bool drawEveryFrame) : clock_(std::make_shared<FrameClock>()) {
     std::string pattern = (fs::temp_directory_path() / "brindle-bench-XXXXXX").string();
@@ -65,7 +53,7 @@ GameSession::~GameSession() {
 
 void GameSession::step(double dt) {
     engine::Director::instance().step(dt);
-    clock_->micros += int64_t(dt * 1e6);
+    clock_->advance(dt);
     virtual_ += dt;
 }
 

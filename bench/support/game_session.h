@@ -10,9 +10,9 @@
 
 #include "engine/director.h"
 
-namespace bench {
-
 class FrameClock;
+
+namespace bench {
 
 class GameSession {
 public:
