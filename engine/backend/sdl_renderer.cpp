@@ -1,8 +1,11 @@
 // Draws the engine's triangles with SDL_RenderGeometry, batching runs that
-// share a texture, and owns the SDL textures it hands out.
+// share a texture (on a software renderer upright quads are copied or
+// filled instead), and owns the SDL textures it hands out.
 #include "sdl_renderer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace engine::backend {
 
@@ -32,11 +35,25 @@ bool allOpaque(const Image& image) {
 
 bool finite(const Vertex& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.u) && std::isfinite(v.v); }
 
+bool sameColor(const Vertex& a, const Vertex& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+// A texel edge from a texture coordinate, when the coordinate falls on one.
+bool texelEdge(float t, int size, int& out) {
+    float texel = t * float(size);
+    out = int(std::lround(texel));
+    return t >= 0 && t <= 1 && std::fabs(texel - float(out)) < 1e-3f;
+}
+
+// SDL's rasterizer drops the fraction of a vertex's position.
+float pixelEdge(float x) { return std::floor(x); }
+
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, Size canvas, bool presents)
     : renderer_(renderer), canvas_(canvas), presents_(presents) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -52,6 +69,7 @@ void SdlRenderer::beginFrame(const Color4& clear) {
     present();
     vertices_.clear();
     indices_.clear();
+    rects_.clear();
     callsThisFrame_ = 0;
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(renderer_);
@@ -78,10 +96,19 @@ void SdlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, 
     for (int i = 0; i < vertexCount; ++i)
         if (!finite(vertices[i])) return;
 
-    for (int i = 0; i < vertexCount && opaque; ++i) opaque = vertices[i].a == 255;
-    if (!indices_.empty() && sdlTexture != batchTexture_) flush();
-    batchOpaque_ = (indices_.empty() || batchOpaque_) && opaque;
+    if ((!indices_.empty() || !rects_.empty()) && sdlTexture != batchTexture_) flush();
     batchTexture_ = sdlTexture;
+    // SDL's software triangle rasterizer is many times slower than its
+    // blitter, and most of a frame is upright sprites, panels and gradient
+    // backdrops.
+    Rect rect;
+    if (software_ && indices && vertexCount == 4 && count == 6 && asRect(sdlTexture, opaque, vertices, indices, rect)) {
+        rect.at = indices_.size();
+        rects_.push_back(rect);
+        return;
+    }
+    for (int i = 0; i < vertexCount && opaque; ++i) opaque = vertices[i].a == 255;
+    batchOpaque_ = (indices_.empty() || batchOpaque_) && opaque;
 
     int base = int(vertices_.size());
     for (int i = 0; i < vertexCount; ++i) {
@@ -95,19 +122,169 @@ void SdlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, 
     for (int i = 0; i < count; ++i) indices_.push_back(base + (indices ? indices[i] : i));
 }
 
+bool SdlRenderer::asRect(SDL_Texture* texture, bool textureOpaque, const Vertex* v, const int* indices,
+                         Rect& out) const {
+    // The corners must be those of an upright rectangle, each used once...
+    float x0 = std::min({v[0].x, v[1].x, v[2].x, v[3].x}), x1 = std::max({v[0].x, v[1].x, v[2].x, v[3].x});
+    float y0 = std::min({v[0].y, v[1].y, v[2].y, v[3].y}), y1 = std::max({v[0].y, v[1].y, v[2].y, v[3].y});
+    if (!(x0 < x1 && y0 < y1)) return false;
+    int corner[4];
+    int seen = 0;
+    for (int i = 0; i < 4; ++i) {
+        bool right = v[i].x == x1, top = v[i].y == y1;
+        if ((!right && v[i].x != x0) || (!top && v[i].y != y0)) return false;
+        corner[i] = (right ? 1 : 0) | (top ? 2 : 0);
+        seen |= 1 << corner[i];
+    }
+    if (seen != 15) return false;
+    // ...and the two triangles must split it along a diagonal: each leaves
+    // out one corner, and the two left out are opposite.
+    int missing[2];
+    for (int t = 0; t < 2; ++t) {
+        int used = 0;
+        for (int k = 0; k < 3; ++k) used |= 1 << corner[indices[t * 3 + k]];
+        if (__builtin_popcount(used) != 3) return false;
+        missing[t] = __builtin_ctz(~used & 15);
+    }
+    if ((missing[0] ^ missing[1]) != 3) return false;
+
+    // One colour, or (untextured) a gradient along one axis.
+    const Vertex* byCorner[4];
+    for (int i = 0; i < 4; ++i) byCorner[corner[i]] = &v[i];
+    const Vertex &bottomLeft = *byCorner[0], &bottomRight = *byCorner[1], &topLeft = *byCorner[2], &topRight = *byCorner[3];
+    out.shade = Rect::Flat;
+    out.color = {topLeft.r, topLeft.g, topLeft.b, topLeft.a};
+    out.color2 = out.color;
+    if (!sameColor(topLeft, topRight) || !sameColor(topLeft, bottomLeft) || !sameColor(topLeft, bottomRight)) {
+        if (texture) return false;
+        if (sameColor(topLeft, topRight) && sameColor(bottomLeft, bottomRight)) {
+            out.shade = Rect::Vertical;
+            out.color2 = {bottomLeft.r, bottomLeft.g, bottomLeft.b, bottomLeft.a};
+        } else if (sameColor(topLeft, bottomLeft) && sameColor(topRight, bottomRight)) {
+            out.shade = Rect::Horizontal;
+            out.color2 = {topRight.r, topRight.g, topRight.b, topRight.a};
+        } else {
+            return false;
+        }
+    }
+
+    // The texture must run along the axes and meet texel edges.
+    out.flip = SDL_FLIP_NONE;
+    if (texture) {
+        int w = 0, h = 0;
+        if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0) return false;
+        float uLeft = 0, uRight = 0, vTop = 0, vBottom = 0;
+        for (int i = 0; i < 4; ++i) {
+            float& u = (corner[i] & 1) ? uRight : uLeft;
+            float& t = (corner[i] & 2) ? vTop : vBottom;
+            if (i == 0 || corner[i] == (corner[0] ^ 3)) {
+                u = v[i].u;
+                t = v[i].v;
+            }
+        }
+        for (int i = 0; i < 4; ++i)
+            if (v[i].u != ((corner[i] & 1) ? uRight : uLeft) || v[i].v != ((corner[i] & 2) ? vTop : vBottom))
+                return false;
+        int a, b, c, d;
+        if (!texelEdge(uLeft, w, a) || !texelEdge(uRight, w, b) || !texelEdge(vTop, h, c) ||
+            !texelEdge(vBottom, h, d) || a == b || c == d)
+            return false;
+        if (a > b) out.flip = SDL_RendererFlip(out.flip | SDL_FLIP_HORIZONTAL);
+        if (c > d) out.flip = SDL_RendererFlip(out.flip | SDL_FLIP_VERTICAL);
+        out.source = {std::min(a, b), std::min(c, d), std::abs(b - a), std::abs(d - c)};
+    }
+    // The engine's y grows upwards, the canvas's downwards. SDL places a
+    // copy or fill itself, as it does when it spots such a quad among
+    // triangles; gradient bands need whole pixels, covering what the
+    // rasterizer would.
+    out.dest = {x0, canvas_.height - y1, x1 - x0, y1 - y0};
+    if (out.shade != Rect::Flat) {
+        float left = pixelEdge(x0), right = pixelEdge(x1);
+        float top = pixelEdge(canvas_.height - y1), bottom = pixelEdge(canvas_.height - y0);
+        out.from = out.shade == Rect::Vertical ? top : left;
+        out.to = out.shade == Rect::Vertical ? bottom : right;
+        // Only the bands on the canvas are drawn: far-off edges cost nothing.
+        left = std::max(left, 0.0f);
+        top = std::max(top, 0.0f);
+        right = std::min(right, canvas_.width);
+        bottom = std::min(bottom, canvas_.height);
+        out.dest = {left, top, right - left, bottom - top};
+    }
+    out.opaque = textureOpaque && out.color.a == 255 && out.color2.a == 255;
+    return true;
+}
+
+void SdlRenderer::fillShaded(const Rect& rect) {
+    // Bands of pixels that come out the same colour share one fill; the
+    // colour is the one at the band's pixel centres, as the rasterizer does.
+    bool vertical = rect.shade == Rect::Vertical;
+    int first = int(vertical ? rect.dest.y : rect.dest.x);
+    int end = first + int(vertical ? rect.dest.h : rect.dest.w);
+    const SDL_Color &a = rect.color, &b = rect.color2;
+    auto colorAt = [&](int p) {
+        float t = std::clamp((float(p) + 0.5f - rect.from) / (rect.to - rect.from), 0.0f, 1.0f);
+        auto mix = [t](uint8_t x, uint8_t y) { return uint8_t(std::lround(float(x) + (float(y) - float(x)) * t)); };
+        return SDL_Color{mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
+    };
+    int start = first;
+    SDL_Color c = colorAt(start);
+    for (int p = first + 1; p <= end; ++p) {
+        SDL_Color next = p < end ? colorAt(p) : c;
+        if (p < end && next.r == c.r && next.g == c.g && next.b == c.b && next.a == c.a) continue;
+        SDL_FRect band = vertical ? SDL_FRect{rect.dest.x, float(start), rect.dest.w, float(p - start)}
+                                  : SDL_FRect{float(start), rect.dest.y, float(p - start), rect.dest.h};
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectF(renderer_, &band);
+        start = p;
+        c = next;
+    }
+}
+
+void SdlRenderer::drawRect(const Rect& rect) {
+    if (rect.dest.w <= 0 || rect.dest.h <= 0) return;
+    SDL_BlendMode mode = rect.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    const SDL_Color& c = rect.color;
+    if (!batchTexture_) {
+        SDL_SetRenderDrawBlendMode(renderer_, mode);
+        if (rect.shade != Rect::Flat) return fillShaded(rect);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectF(renderer_, &rect.dest);
+        return;
+    }
+    SDL_SetTextureBlendMode(batchTexture_, mode);
+    SDL_SetTextureColorMod(batchTexture_, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(batchTexture_, c.a);
+    if (rect.flip == SDL_FLIP_NONE) SDL_RenderCopyF(renderer_, batchTexture_, &rect.source, &rect.dest);
+    else SDL_RenderCopyExF(renderer_, batchTexture_, &rect.source, &rect.dest, 0, nullptr, rect.flip);
+    SDL_SetTextureColorMod(batchTexture_, 255, 255, 255);
+    SDL_SetTextureAlphaMod(batchTexture_, 255);
+}
+
+void SdlRenderer::drawGeometry(size_t from, size_t to) {
+    if (from >= to) return;
+    // Blending an opaque source gives the source itself; copying it is
+    // the same picture for far less work in the software renderer.
+    SDL_BlendMode mode = batchOpaque_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    if (batchTexture_) SDL_SetTextureBlendMode(batchTexture_, mode);
+    else SDL_SetRenderDrawBlendMode(renderer_, mode);
+    SDL_RenderGeometry(renderer_, batchTexture_, vertices_.data(), int(vertices_.size()), indices_.data() + from,
+                       int(to - from));
+}
+
 void SdlRenderer::flush() {
-    if (!indices_.empty()) {
-        // Blending an opaque source gives the source itself; copying it is
-        // the same picture for far less work in the software renderer.
-        SDL_BlendMode mode = batchOpaque_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
-        if (batchTexture_) SDL_SetTextureBlendMode(batchTexture_, mode);
-        else SDL_SetRenderDrawBlendMode(renderer_, mode);
-        SDL_RenderGeometry(renderer_, batchTexture_, vertices_.data(), int(vertices_.size()),
-                           indices_.data(), int(indices_.size()));
+    if (!indices_.empty() || !rects_.empty()) {
+        size_t done = 0;
+        for (const Rect& rect : rects_) {
+            drawGeometry(done, rect.at);
+            done = rect.at;
+            drawRect(rect);
+        }
+        drawGeometry(done, indices_.size());
         ++callsThisFrame_;
     }
     vertices_.clear();
     indices_.clear();
+    rects_.clear();
 }
 
 void SdlRenderer::endFrame() {

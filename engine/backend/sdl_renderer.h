@@ -31,6 +31,7 @@ public:
     void endFrame() override;
     bool readPixels(Image& out) override;
     Texture* createTexture(const Image& image, const std::string& file) override;
+    // Counts runs of one texture, however many SDL calls a run takes.
     int drawCallsLastFrame() const override { return callsLastFrame_; }
 
     // Shows the finished frame of a window renderer (no-op when none waits).
@@ -41,6 +42,24 @@ public:
     void forget(SdlTextureHandle* handle);
 
 private:
+    // An axis-aligned quad the software renderer copies or fills instead of
+    // rasterizing, waiting at its place in the batch.
+    struct Rect {
+        enum Shade { Flat, Vertical, Horizontal };
+        size_t at;  // the number of batched indices drawn before it
+        SDL_Rect source;
+        SDL_FRect dest;
+        SDL_Color color;  // of the top or left edge when shaded
+        SDL_Color color2;  // of the bottom or right edge
+        float from, to;  // the shaded edges in canvas pixels
+        Shade shade;
+        SDL_RendererFlip flip;
+        bool opaque;
+    };
+    bool asRect(SDL_Texture* texture, bool textureOpaque, const Vertex* v, const int* indices, Rect& out) const;
+    void drawRect(const Rect& rect);
+    void fillShaded(const Rect& rect);
+    void drawGeometry(size_t from, size_t to);
     void flush();
     SDL_Texture* textureFor(const Texture& texture);
     SDL_Texture* upload(const Image& image);
@@ -48,9 +67,11 @@ private:
     SDL_Renderer* renderer_;
     Size canvas_;
     bool presents_;
+    bool software_ = false;
     bool framePending_ = false;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
+    std::vector<Rect> rects_;
     SDL_Texture* batchTexture_ = nullptr;
     bool batchOpaque_ = false;
     int callsThisFrame_ = 0, callsLastFrame_ = 0;
