@@ -40,14 +40,7 @@ App2AppLayer::App2AppLayer() = default;
 App2AppLayer::~App2AppLayer() = default;
 
 App2AppLayer* App2AppLayer::create() {
-    auto* layer = new (std::nothrow) App2AppLayer();
-    if (!layer) return nullptr;
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return engine::initAutoreleased(new (std::nothrow) App2AppLayer());
 }
 
 engine::Scene* App2AppLayer::createScene() {

@@ -29,14 +29,7 @@ engine::Scene* NotificationOption::createScene() {
 }
 
 NotificationOption* NotificationOption::create() {
-    auto* layer = new (std::nothrow) NotificationOption();
-    if (!layer) return nullptr;
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return engine::initAutoreleased(new (std::nothrow) NotificationOption());
 }
 
 NotificationOption::~NotificationOption() = default;

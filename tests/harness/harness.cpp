@@ -11,6 +11,7 @@
 #include "app/SeededRandom.h"
 #include "engine_backend/backend.h"
 #include "util/LocalizedString.h"
+#include "util/SaveData.h"
 
 namespace fs = std::filesystem;
 
@@ -21,6 +22,19 @@ std::tm FixedClock::localTime(int64_t unixSeconds) {
     std::tm out{};
     localtime_r(&t, &out);
     return out;
+}
+
+HarnessOptions smallScreen(engine::Language language) {
+    HarnessOptions options;
+    options.language = language;
+    options.width = 360;
+    options.height = 640;
+    return options;
+}
+
+void freshInstall() {
+    SaveData::writeFirstLaunchDefaults();
+    SaveData::saveString(kKeyThisVersion, "1.0");
 }
 
 Harness::Harness(HarnessOptions options) : options_(std::move(options)) {

@@ -59,6 +59,12 @@ struct HarnessOptions {
     bool launch = true;                  // run the launch sequence at once
 };
 
+// A 360 x 640 screen: software drawing costs grow with the pixels, and the
+// play tests need the rules, not the full-size picture.
+HarnessOptions smallScreen(engine::Language language = engine::Language::English);
+// The first-launch defaults plus an installed version "1.0" (not yet rated).
+void freshInstall();
+
 class Harness {
 public:
     explicit Harness(HarnessOptions options = {});

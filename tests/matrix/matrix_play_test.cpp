@@ -19,21 +19,15 @@ const std::string kNone = "btn_matrix5_none.png";
 
 class MatrixScreen : public ::testing::Test {
 protected:
-    // Software drawing costs grow with the pixels: play on a small screen.
     static harness::HarnessOptions small(engine::Language language = engine::Language::English) {
-        harness::HarnessOptions options;
-        options.language = language;
-        options.width = 360;
-        options.height = 640;
-        return options;
+        return harness::smallScreen(language);
     }
     void start(harness::HarnessOptions options) {
         game = nullptr;
         h.reset();  // one harness at a time: its teardown resets the engine
         resetLocalizedStringsForTests();  // the text table follows this run's language
         h = std::make_unique<harness::Harness>(options);
-        SaveData::writeFirstLaunchDefaults();
-        SaveData::saveString(kKeyThisVersion, "1.0");
+        harness::freshInstall();
         startGame();
     }
     void startGame() {

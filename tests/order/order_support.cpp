@@ -12,19 +12,6 @@
 
 namespace ordertest {
 
-harness::HarnessOptions smallScreen(engine::Language language) {
-    harness::HarnessOptions options;
-    options.language = language;
-    options.width = 360;
-    options.height = 640;
-    return options;
-}
-
-void freshInstall() {
-    SaveData::writeFirstLaunchDefaults();
-    SaveData::saveString(kKeyThisVersion, "1.0");
-}
-
 PlayOrder* startOrder(harness::Harness& h, bool fade) {
     auto& director = engine::Director::instance();
     if (fade)

@@ -14,10 +14,10 @@
 namespace ordertest {
 
 // A smaller window than a phone's keeps the many frames quick.
-harness::HarnessOptions smallScreen(engine::Language language = engine::Language::English);
+using harness::smallScreen;
 
 // Writes the first-launch settings and an installed version name.
-void freshInstall();
+using harness::freshInstall;
 
 // Replaces whatever runs with a new Order game; with fade, through the
 // 0.25 s white fade the menu uses (the game starts when it ends).

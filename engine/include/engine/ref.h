@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -69,17 +70,26 @@ private:
     T* p_ = nullptr;
 };
 
-// Allocates a T, runs its init(args...) and returns it autoreleased,
-// or nullptr when init() fails.
+// Runs init(args...) on a freshly allocated object and returns it
+// autoreleased; deletes it and returns nullptr when allocation or init()
+// failed. Classes with protected constructors allocate inside their own
+// create() and hand the object here.
 template <class T, class... Args>
-T* createAutoreleased(Args&&... args) {
-    T* object = new T();
+T* initAutoreleased(T* object, Args&&... args) {
+    if (!object) return nullptr;
     if (!object->init(std::forward<Args>(args)...)) {
         delete object;
         return nullptr;
     }
     object->autorelease();
     return object;
+}
+
+// Allocates a T, runs its init(args...) and returns it autoreleased,
+// or nullptr when init() fails.
+template <class T, class... Args>
+T* createAutoreleased(Args&&... args) {
+    return initAutoreleased(new (std::nothrow) T(), std::forward<Args>(args)...);
 }
 
 }  // namespace engine

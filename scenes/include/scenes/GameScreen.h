@@ -146,14 +146,7 @@ protected:
 // createScene()/create() of a game class T deriving from GameScreen.
 template <class T>
 T* createGameScreen() {
-    T* screen = new (std::nothrow) T();
-    if (!screen) return nullptr;
-    if (!screen->init()) {
-        delete screen;
-        return nullptr;
-    }
-    screen->autorelease();
-    return screen;
+    return engine::initAutoreleased(new (std::nothrow) T());
 }
 
 template <class T>
