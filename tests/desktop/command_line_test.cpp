@@ -32,6 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{{"--lang", "xx"}, false, "--lang"}, Case{{"--lang"}, false, "--lang"},
                       Case{{"--window", "540x960"}, true, ""}, Case{{"--window", "0x0"}, false, "--window"},
                       Case{{"--window", "540"}, false, "--window"}, Case{{"--window", "axb"}, false, "--window"},
+                      Case{{"--window", "90x160"}, true, ""}, Case{{"--window", "90x159"}, false, "--window"},
+                      Case{{"--window", "89x160"}, false, "--window"},
                       Case{{"--seed", "42"}, true, ""}, Case{{"--seed", "4294967295"}, true, ""},
                       Case{{"--seed", "4294967296"}, false, "--seed"}, Case{{"--seed", "abc"}, false, "--seed"},
                       Case{{"--seed", "-3"}, false, "--seed"}, Case{{"--feed-url", "https://x.test/f.json"}, true, ""},

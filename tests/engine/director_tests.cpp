@@ -62,6 +62,17 @@ TEST_F(EngineTest, FadeReplacesTheSceneWithHooksAtStartAndEnd) {
     director().reset();  // before the log goes
 }
 
+TEST_F(EngineTest, FadeStartedByACallbackCountsTheRestOfItsFrame) {
+    scene()->runAction(Sequence::create({Delay::create(0.1f), CallFunc::create([](Node*) {
+                                             Director::instance().replaceScene(Scene::create(), 0.25f,
+                                                                               Color3::white());
+                                         })}));
+    director().step(0.25);  // the fade began 0.15 s before this frame's end
+    EXPECT_TRUE(director().isTransitioning());
+    director().step(0.1);
+    EXPECT_FALSE(director().isTransitioning());
+}
+
 TEST_F(EngineTest, FadeDrawsOldSceneThenNewSceneUnderTheColour) {
     auto solid = [](Color3 c) {
         Sprite* s = Sprite::create();

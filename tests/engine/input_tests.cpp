@@ -101,11 +101,14 @@ TEST_F(InputTest, TapsDuringAFadeDoNothing) {
     advance(0.1);
     tap({200, 200});
     EXPECT_EQ(taps, 0);
-    // The new scene's button works once the fade is over.
+    // The new scene's button works once the fade is over, but a press made
+    // during the fade is no tap when released after it.
     button(200, 200, 1, &taps);
     tap({200, 200});
-    EXPECT_EQ(taps, 0);
+    director().touchBegan({200, 200});
     advance(0.5);
+    director().touchEnded({200, 200});
+    EXPECT_EQ(taps, 0);
     tap({200, 200});
     EXPECT_EQ(taps, 1);
 }
@@ -160,13 +163,19 @@ TEST_F(InputTest, KeysReachEveryHandlerTopmostFirstButNotDuringAFade) {
     EXPECT_EQ(heard, (std::vector<std::string>{"high"}));
 }
 
-TEST_F(InputTest, KeyFilterSeesKeysFirst) {
-    int nodeHeard = 0;
+TEST_F(InputTest, KeyFilterSeesKeysFirstButNotDuringAFade) {
+    int nodeHeard = 0, filterHeard = 0;
     scene()->setKeyReleasedHandler([&](int) { ++nodeHeard; });
-    director().setKeyFilter([](int code) { return code == kKeyLeft; });
+    director().setKeyFilter([&](int code) {
+        ++filterHeard;
+        return code == kKeyLeft;
+    });
     director().keyReleased(kKeyLeft);
     director().keyReleased(kKeyBack);
     EXPECT_EQ(nodeHeard, 1);
+    director().replaceScene(Scene::create(), 0.25f, Color3::white());
+    director().keyReleased(kKeyEnter);
+    EXPECT_EQ(filterHeard, 2);
 }
 
 // ---- slider ----

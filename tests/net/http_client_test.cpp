@@ -108,11 +108,18 @@ TEST_F(HttpClientTest, StatusBodyAndLimits) {
     shortTotal.totalTimeoutMs = 300;
     Reply unsized = Reply::text(200, std::string(5000, 'x'));
     unsized.sendLength = false;
+    // curl hands the body over 16 KiB at a time at most: under this cap every
+    // piece fits and only the running total can go over it.
+    HttpLimits wideCap = limits;
+    wideCap.maxBodyBytes = 20000;
+    Reply unsizedLong = Reply::text(200, std::string(40000, 'x'));
+    unsizedLong.sendLength = false;
     Reply late = Reply::text(200, "too late");
     late.delayMs = 2000;
     const std::string binary("\0\x01\xff\r\n\x7f end", 10);
     const std::string page404 = "<html><body><h1>404 Not Found</h1></body></html>";
     const std::string page500 = "<html><body>Internal Server Error</body></html>";
+    const std::string page300 = "<html><body>Multiple Choices</body></html>";
 
     const Case cases[] = {
         {"200 with a body", Reply::json(R"({"enable":1})"), limits, true, 200, R"({"enable":1})", ""},
@@ -120,11 +127,13 @@ TEST_F(HttpClientTest, StatusBodyAndLimits) {
         {"empty body", Reply::text(200, ""), limits, true, 200, "", ""},
         {"404 keeps status and page", Reply::html(404, page404), limits, false, 404, page404, "404"},
         {"500 keeps status and page", Reply::html(500, page500), limits, false, 500, page500, "500"},
+        {"300 is no success", Reply::html(300, page300), limits, false, 300, page300, "300"},
         {"body exactly at the cap", Reply::text(200, std::string(4096, 'c')), limits, true, 200,
          std::string(4096, 'c'), ""},
         {"announced body over the cap", Reply::text(200, std::string(4097, 'c')), limits, false, 200, "",
          "larger"},
         {"unannounced body over the cap", unsized, limits, false, 200, "", "larger"},
+        {"unannounced body over the cap in several pieces", unsizedLong, wideCap, false, 200, "", "larger"},
         {"stall after the headers", Reply::stalling("never sent"), shortTotal, false, 200, "", "imed out"},
         {"stall inside the body", Reply::stalling(R"({"enable":1,"app_info":[])", 12), shortTotal, false, 200, "",
          "imed out"},
@@ -188,6 +197,7 @@ TEST_F(HttpClientTest, RefusedAddressesSendNothing) {
         "ftp://" + hostPort + "/ok",
         "gopher://" + hostPort + "/ok",
         hostPort + "/ok",  // no scheme: curl would guess one
+        "http:/" + hostPort + "/ok",
         "",
         "http://" + hostPort + "/ok\0https://elsewhere/"s,
         "http://" + hostPort + "/ok\r\nX-Injected: 1",

@@ -1,6 +1,7 @@
-// A perfect player through level 39 who fails on level 40: the timeline
+// A perfect player through level 47 who fails on level 48: the timeline
 // between levels, every tenth level fast and announced in red, and the
-// result of a long run (count-up in steps of 2, five blossoms).
+// result of a long run (count-up in steps of 2, five blossoms). Level 48
+// is where a step of level / 16 would already be 3.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -60,7 +61,7 @@ LevelSeen watchLevel(harness::Harness& h, PlayOrder* game) {
     return seen;
 }
 
-TEST(OrderLongRun, FortyLevelsKeepTheirTimelineAndTheResultCountsInSteps) {
+TEST(OrderLongRun, FortyEightLevelsKeepTheirTimelineAndTheResultCountsInSteps) {
     resetLocalizedStringsForTests();
     harness::Harness h(smallScreen());
     freshInstall();
@@ -69,7 +70,7 @@ TEST(OrderLongRun, FortyLevelsKeepTheirTimelineAndTheResultCountsInSteps) {
     const double frame = 1.0 / 60.0;
     double clearedAt = -1;
 
-    for (int level = 1; level <= 40; ++level) {
+    for (int level = 1; level <= 48; ++level) {
         const LevelSeen seen = watchLevel(h, game);
         ASSERT_EQ(int(seen.path.size()), PlayOrder::orderLengthForLevel(level)) << "level " << level;
         ASSERT_EQ(game->getLevel(), level);
@@ -84,7 +85,7 @@ TEST(OrderLongRun, FortyLevelsKeepTheirTimelineAndTheResultCountsInSteps) {
         for (size_t i = 1; i < seen.kicks.size(); ++i)
             EXPECT_NEAR(seen.kicks[i] - seen.kicks[i - 1], fast ? 0.2 : 0.4, 1.5 * frame) << "level " << level;
 
-        if (level == 40) {
+        if (level == 48) {
             tapCell(h, game, (seen.path.front() + 1) % PlayOrder::cardCount);
             break;
         }
@@ -102,13 +103,13 @@ TEST(OrderLongRun, FortyLevelsKeepTheirTimelineAndTheResultCountsInSteps) {
         },
         20));
     std::vector<std::string> twos;
-    for (int n = 2; n <= 40; n += 2) twos.push_back(std::to_string(n));
+    for (int n = 2; n <= 48; n += 2) twos.push_back(std::to_string(n));
     EXPECT_EQ(counted, twos);
-    EXPECT_EQ(SaveData::loadInt(kKeyOBestLevel), 40);
+    EXPECT_EQ(SaveData::loadInt(kKeyOBestLevel), 48);
     EXPECT_EQ(h.visibleSprites("score_star_one.png").size(), 5u);
     EXPECT_EQ(h.visibleSprites("icon_center_mini_sakura05.png").size(), 1u);
     EXPECT_EQ(game->getShareText(),
-              "I reached level 40!\nLast path: 8 cells\nBetter than 50.9% of players\nCan you beat my memory?");
+              "I reached level 48!\nLast path: 8 cells\nBetter than 53.4% of players\nCan you beat my memory?");
 }
 
 }  // namespace

@@ -124,6 +124,7 @@ TEST_F(DesktopHostTest, DamagedLinesAreSkippedAndTheRestKept) {
                                                      "x\tK2\t100\tbad id\n"
                                                      "3\tK3\tsoon\tbad due\n"
                                                      "4\tonly three\t100\n"
+                                                     "6\tK6\t100\tfive\tfields\n"
                                                      "\n"
                                                      "5\tK5\t200\tgood two";  // no final newline
     auto r = reminders();

@@ -1,6 +1,7 @@
 // The SQLite key-value store: typed values, absent and mistyped reads, keys
 // taken literally, two writers at once, and a location that cannot hold it.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <bit>
 #include <cmath>
@@ -67,6 +68,21 @@ TEST_F(KvStoreTest, ReadOfAnotherTypeGivesItsAbsentValue) {
             EXPECT_TRUE(same(got, want)) << "wrote " << describe(written[w]) << ", read " << describe(got);
         }
     }
+}
+
+// A file edited by hand may hold any integer; one outside 32 bits must not
+// wrap into a value the game would trust.
+TEST_F(KvStoreTest, StoredIntegerOutsideThirtyTwoBitsReadsAsAbsent) {
+    open();
+    SaveData::saveInt("wide", 1);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    for (const char* wide : {"4294967303", "2147483648", "-2147483649"}) {
+        const std::string update = std::string("UPDATE kv SET value = ") + wide + " WHERE key = 'wide'";
+        ASSERT_EQ(sqlite3_exec(db, update.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << wide;
+        EXPECT_EQ(SaveData::loadInt("wide"), 0) << wide;
+    }
+    sqlite3_close(db);
 }
 
 TEST_F(KvStoreTest, NotANumberStaysNotANumber) {
