@@ -4,17 +4,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <thread>
 
 #include "app/GameApp.h"
 #include "app/SeededRandom.h"
+#include "engine/frame_loop.h"
 #include "engine_backend/backend.h"
 #include "platform/desktop_host.h"
 #include "platform/java_side.h"
@@ -94,9 +93,14 @@ void shutdownDesktopServices() {
 }
 
 int runWindowed(const CommandLine& options, const RuntimeConfig& config) {
-    if (!engine::backend::initVideo(false)) {
-        std::fprintf(stderr, "brindlecap: cannot open a window (no display?); try --demo DIR for a headless run\n");
-        return 1;
+    // A window nobody sees would run for ever: without a display, say so.
+    if (!engine::backend::initDisplayVideo()) {
+        if (std::getenv("SDL_VIDEODRIVER")) {
+            std::fprintf(stderr, "brindlecap: cannot open a window on SDL_VIDEODRIVER=%s\n", std::getenv("SDL_VIDEODRIVER"));
+            return 1;
+        }
+        std::fprintf(stderr, "no display: set DISPLAY, or run `brindlecap --demo DIR` headless\n");
+        return 2;
     }
     installDesktopServices(config);
 
@@ -124,25 +128,13 @@ int runWindowed(const CommandLine& options, const RuntimeConfig& config) {
 
     const long exitAfter = framesFromEnv("BRINDLECAP_EXIT_AFTER_FRAMES");
     const long backgroundAfter = framesFromEnv("BRINDLECAP_BACKGROUND_AFTER_FRAMES");
-    long framesShown = 0;
-    using clock = std::chrono::steady_clock;
-    auto last = clock::now();
-    while (director.getView()->pollEvents() && !director.isEndRequested()) {
-        auto now = clock::now();
-        double dt = std::chrono::duration<double>(now - last).count();
-        last = now;
-        if (!director.isAnimating()) {
-            // Minimised: draw nothing and sleep until the window comes back.
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            last = clock::now();
-            continue;
-        }
-        // A stall (window dragged, debugger) must not fast-forward the game.
-        director.step(std::min(dt, 0.1));
-        director.getView()->waitForNextFrame(director.getAnimationInterval());
-        ++framesShown;
-        if (exitAfter > 0 && framesShown >= exitAfter) break;
-        if (backgroundAfter > 0 && framesShown == backgroundAfter) brindlecapApp()->applicationDidEnterBackground();
+    long turns = 0;
+    engine::FrameLoop loop;
+    while (loop.turn()) {
+        ++turns;
+        if (exitAfter > 0 && turns >= exitAfter) break;
+        if (backgroundAfter > 0 && turns == backgroundAfter) brindlecapApp()->applicationDidEnterBackground();
+        loop.wait();
     }
     waitForBackgroundWork();
     shutdownDesktopServices();

@@ -57,6 +57,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, Size canvas, bool presents)
 }
 
 SdlRenderer::~SdlRenderer() {
+    if (canvasTexture_) SDL_DestroyTexture(canvasTexture_);
     // SDL_DestroyRenderer frees every texture; the handles must not try again.
     for (SdlTextureHandle* h : handles_) {
         h->owner = nullptr;
@@ -65,14 +66,76 @@ SdlRenderer::~SdlRenderer() {
     SDL_DestroyRenderer(renderer_);
 }
 
-void SdlRenderer::beginFrame(const Color4& clear) {
+void SdlRenderer::startFrame() {
     present();
     vertices_.clear();
     indices_.clear();
     rects_.clear();
+    batchTexture_ = nullptr;
     callsThisFrame_ = 0;
+}
+
+bool SdlRenderer::useCanvas() {
+    onCanvas_ = false;
+    if (!presents_) return false;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE)) return false;
+    // The letterboxed area in output pixels: the canvas is drawn at the
+    // resolution it is shown at.
+    SDL_Rect viewport;
+    float sx = 1, sy = 1;
+    SDL_RenderGetViewport(renderer_, &viewport);
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    int w = int(std::lround(viewport.w * sx)), h = int(std::lround(viewport.h * sy));
+    if (w <= 0 || h <= 0) return false;
+    if (!canvasTexture_ || w != canvasPixelsW_ || h != canvasPixelsH_) {
+        if (canvasTexture_) SDL_DestroyTexture(canvasTexture_);
+        canvasKept_ = false;
+        canvasTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!canvasTexture_) return false;
+        SDL_SetTextureBlendMode(canvasTexture_, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(canvasTexture_, SDL_ScaleModeNearest);
+        canvasPixelsW_ = w;
+        canvasPixelsH_ = h;
+    }
+    if (SDL_SetRenderTarget(renderer_, canvasTexture_) != 0) {
+        canvasKept_ = false;
+        return false;
+    }
+    SDL_RenderSetScale(renderer_, float(w) / canvas_.width, float(h) / canvas_.height);
+    onCanvas_ = true;
+    return true;
+}
+
+void SdlRenderer::beginFrame(const Color4& clear) {
+    startFrame();
+    canvasKept_ = useCanvas();
+    surfaceKept_ = !presents_;
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(renderer_);
+}
+
+bool SdlRenderer::beginPartialFrame() {
+    if (presents_ ? !canvasKept_ : !surfaceKept_) return false;
+    startFrame();
+    if (presents_ && !useCanvas()) {
+        canvasKept_ = false;
+        return false;
+    }
+    // A canvas made again (the window was resized) holds nothing yet.
+    return !presents_ || canvasKept_;
+}
+
+void SdlRenderer::repaintArea(const engine::Rect& area, const Color4& clear) {
+    flush();
+    // Whole canvas points, top-left origin.
+    SDL_Rect r{int(std::floor(area.minX())), int(std::floor(canvas_.height - area.maxY())),
+               int(std::ceil(area.size.width)), int(std::ceil(area.size.height))};
+    SDL_RenderSetClipRect(renderer_, &r);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderFillRect(renderer_, &r);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void SdlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount,
@@ -289,6 +352,15 @@ void SdlRenderer::flush() {
 
 void SdlRenderer::endFrame() {
     flush();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (onCanvas_) {
+        onCanvas_ = false;
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_Rect whole{0, 0, int(canvas_.width), int(canvas_.height)};
+        SDL_RenderCopy(renderer_, canvasTexture_, nullptr, &whole);
+    }
     callsLastFrame_ = callsThisFrame_;
     SDL_RenderFlush(renderer_);
     if (presents_) framePending_ = true;

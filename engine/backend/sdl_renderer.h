@@ -24,6 +24,10 @@ public:
 
     Size surfaceSize() const override { return canvas_; }
     void beginFrame(const Color4& clear) override;
+    // An offscreen surface keeps its pixels; a window's frames are drawn
+    // into a canvas texture that keeps them and is copied to the window.
+    bool beginPartialFrame() override;
+    void repaintArea(const engine::Rect& area, const Color4& clear) override;
     void drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount,
                        const int* indices, int indexCount) override;
     // Flushes; a window frame stays in the back buffer until present() so
@@ -61,6 +65,8 @@ private:
     void fillShaded(const Rect& rect);
     void drawGeometry(size_t from, size_t to);
     void flush();
+    void startFrame();
+    bool useCanvas();
     SDL_Texture* textureFor(const Texture& texture);
     SDL_Texture* upload(const Image& image);
 
@@ -69,6 +75,11 @@ private:
     bool presents_;
     bool software_ = false;
     bool framePending_ = false;
+    // The window's canvas, in output pixels; it holds the last whole frame
+    // once canvasKept_ is set.
+    SDL_Texture* canvasTexture_ = nullptr;
+    int canvasPixelsW_ = 0, canvasPixelsH_ = 0;
+    bool canvasKept_ = false, onCanvas_ = false, surfaceKept_ = false;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<Rect> rects_;

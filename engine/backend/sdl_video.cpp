@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "engine_backend/backend.h"
 
@@ -26,6 +27,28 @@ bool initVideo(bool headless) {
     }
     videoUp = true;
     return true;
+}
+
+bool initDisplayVideo() {
+    if (videoUp) return true;
+    if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen && *chosen) return initVideo(false);
+    // Every built-in driver except those that show nothing, and Wayland
+    // when it could not find a compositor anyway (its library would say
+    // so on stderr).
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool noWayland = !std::getenv("XDG_RUNTIME_DIR") && !(wayland && wayland[0] == '/');
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        std::string name = SDL_GetVideoDriver(i);
+        if (name == "offscreen" || name == "dummy" || (noWayland && name == "wayland")) continue;
+        drivers += (drivers.empty() ? "" : ",") + name;
+    }
+    if (drivers.empty()) return false;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    bool up = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    videoUp = up;
+    return up;
 }
 
 void shutdownVideo() {

@@ -3,10 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <memory>
-#include <thread>
 
 #include "engine/director.h"
 #include "engine_backend/backend.h"
@@ -15,8 +13,6 @@
 namespace engine::backend {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 int keyCodeFor(SDL_Keycode key) {
     switch (key) {
@@ -36,10 +32,13 @@ int keyCodeFor(SDL_Keycode key) {
 
 class WindowView : public View {
 public:
-    WindowView(SDL_Window* window, std::unique_ptr<SdlRenderer> renderer, bool vsync, const WindowConfig& config)
-        : window_(window), renderer_(std::move(renderer)), vsync_(vsync),
-          onBackground_(config.onBackground), onForeground_(config.onForeground) {}
+    WindowView(SDL_Window* window, std::unique_ptr<SdlRenderer> renderer, const WindowConfig& config)
+        : window_(window), renderer_(std::move(renderer)),
+          onBackground_(config.onBackground), onForeground_(config.onForeground) {
+        Director::instance().setWakeHandler([] { wakeEventLoop(); });
+    }
     ~WindowView() override {
+        Director::instance().setWakeHandler(nullptr);
         renderer_.reset();
         SDL_DestroyWindow(window_);
     }
@@ -78,26 +77,39 @@ public:
         return open;
     }
 
-    void waitForNextFrame(double intervalSeconds) override {
-        renderer_->present();
-        if (vsync_) return;  // presenting waited for the display
-        auto interval = std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(std::clamp(intervalSeconds, 0.001, 1.0)));
-        auto now = Clock::now();
-        next_ = (next_ == Clock::time_point{}) ? now + interval : next_ + interval;
-        // After a stall, start the beat again instead of rushing to catch up.
-        if (next_ < now) next_ = now;
-        std::this_thread::sleep_until(next_);
+    void present() override { renderer_->present(); }
+
+    void waitForEvents(double seconds) override {
+        if (seconds < 0) {
+            SDL_WaitEvent(nullptr);
+            return;
+        }
+        // Whole milliseconds, rounded up: waking early only costs a turn.
+        int ms = int(std::ceil(std::min(seconds, 3600.0) * 1000));
+        if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
     }
+
+    void wake() override { wakeEventLoop(); }
 
 private:
     // SDL already maps mouse positions through the letterbox into canvas
     // points; only the vertical direction differs.
     Vec2 toCanvas(int x, int y) const { return {float(x), frameSize().height - float(y)}; }
 
+    static void wakeEventLoop() {
+        SDL_Event e{};
+        e.type = SDL_USEREVENT;
+        SDL_PushEvent(&e);
+    }
+
     bool onWindowEvent(Uint8 event) {
         switch (event) {
         case SDL_WINDOWEVENT_CLOSE: return false;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // The window system may have thrown the pixels away.
+            Director::instance().invalidateFrame();
+            break;
         case SDL_WINDOWEVENT_MINIMIZED:
             if (!minimized_) {
                 minimized_ = true;
@@ -111,6 +123,7 @@ private:
                 minimized_ = false;
                 if (onForeground_) onForeground_();
             }
+            Director::instance().invalidateFrame();
             break;
         default: break;
         }
@@ -119,10 +132,8 @@ private:
 
     SDL_Window* window_;
     std::unique_ptr<SdlRenderer> renderer_;
-    bool vsync_;
     std::function<void()> onBackground_, onForeground_;
     bool minimized_ = false, touching_ = false;
-    Clock::time_point next_{};
 };
 
 // The largest 9:16 canvas that fits about 85% of the usable screen.
@@ -169,11 +180,9 @@ std::unique_ptr<View> makeWindowView(const WindowConfig& config) {
         SDL_DestroyWindow(window);
         return nullptr;
     }
-    SDL_RendererInfo info{};
-    bool vsync = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     SDL_RenderSetLogicalSize(sdl, w, h);
     auto renderer = std::make_unique<SdlRenderer>(sdl, Size(float(w), float(h)), true);
-    return std::make_unique<WindowView>(window, std::move(renderer), vsync, config);
+    return std::make_unique<WindowView>(window, std::move(renderer), config);
 }
 
 }  // namespace engine::backend

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 
 #include "engine/action.h"
 
 #include "draw_util.h"
+#include "frame_record.h"
 #include "step_clock.h"
 
 namespace engine {
@@ -24,7 +26,8 @@ Director& Director::instance() {
     return director;
 }
 
-Director::Director() = default;
+Director::Director()
+    : record_(std::make_unique<detail::FrameRecord>()), shown_(std::make_unique<detail::FrameRecord>()) {}
 Director::~Director() = default;
 
 void Director::reset() {
@@ -49,6 +52,10 @@ void Director::reset() {
     stepNodes_.clear();
     keyFilter_ = nullptr;
     overlay_ = nullptr;
+    {
+        std::lock_guard lock(tasksMutex_);
+        wake_ = nullptr;
+    }
     // Nodes go before the textures, and textures before the renderer they live in.
     AutoreleasePool::current().drain();
     TextureCache::instance().removeAll();
@@ -61,11 +68,16 @@ void Director::reset() {
     animating_ = true;
     endRequested_ = false;
     frames_ = 0;
+    framesDrawn_ = 0;
+    repainted_.clear();
+    wholeFrameDue_ = true;
+    inputSinceStep_ = false;
 }
 
 void Director::setView(std::unique_ptr<View> view) {
     if (view_) TextureCache::instance().removeAll();
     view_ = std::move(view);
+    wholeFrameDue_ = true;
 }
 
 Size Director::getWinSize() const { return view_ ? view_->frameSize() : Size(); }
@@ -140,6 +152,29 @@ void Director::postToMainThread(std::function<void()> fn) {
     if (!fn) return;
     std::lock_guard lock(tasksMutex_);
     tasks_.push_back(std::move(fn));
+    if (wake_) wake_();
+}
+
+void Director::setWakeHandler(std::function<void()> wake) {
+    std::lock_guard lock(tasksMutex_);
+    wake_ = std::move(wake);
+}
+
+double Director::secondsUntilNextStep() const {
+    if (wholeFrameDue_ || inputSinceStep_ || transition_ || !captures_.empty()) return 0;
+    {
+        std::lock_guard lock(tasksMutex_);
+        if (!tasks_.empty()) return 0;
+    }
+    double due = std::numeric_limits<double>::infinity();
+    // The nodes a step would advance: those of the running scene.
+    auto visit = [&due](auto& self, const Node* node) -> void {
+        if (!node->isRunning() || due <= 0) return;
+        due = std::min(due, node->secondsUntilDue());
+        for (const Node* child : node->getChildren()) self(self, child);
+    };
+    if (running_) visit(visit, running_.get());
+    return due;
 }
 
 void Director::runMainThreadTasks() {
@@ -165,6 +200,7 @@ void Director::step(double dt) {
     if (dt < 0) dt = 0;
     stepping_ = true;
     ++frames_;
+    inputSinceStep_ = false;
     elapsed_ += dt;
     runMainThreadTasks();
     detail::beginStep();
@@ -179,16 +215,43 @@ void Director::step(double dt) {
         if (node->isRunning()) node->stepTimers(float(dt));
     stepNodes_.clear();
     advanceTransition(float(dt));
-    if (!drawOnlyWhenNeeded_ || !captures_.empty()) draw();
+    if (!captures_.empty()) draw(true);
+    else if (!drawOnlyWhenNeeded_) draw(false);
     runCaptures();
     detail::endStep();
     stepping_ = false;
     AutoreleasePool::current().drain();
 }
 
-void Director::draw() {
+void Director::draw(bool always) {
     if (!view_) return;
-    Renderer& renderer = view_->renderer();
+    Renderer& target = view_->renderer();
+    record_->start(target);
+    compose(*record_);
+    bool whole = always || wholeFrameDue_;
+    if (!whole) {
+        whole = !record_->changedAreas(*shown_, changed_);
+        if (!whole && changed_.empty()) return;  // the picture on screen is this one
+    }
+    const Color4 clear(0, 0, 0, 255);
+    repainted_.clear();
+    if (!whole && target.beginPartialFrame()) {
+        for (const Rect& area : changed_) {
+            target.repaintArea(area, clear);
+            record_->replay(target, &area);
+        }
+        repainted_.swap(changed_);
+    } else {
+        target.beginFrame(clear);
+        record_->replay(target);
+    }
+    target.endFrame();
+    ++framesDrawn_;
+    wholeFrameDue_ = false;
+    record_.swap(shown_);
+}
+
+void Director::compose(Renderer& renderer) {
     renderer.beginFrame(Color4(0, 0, 0, 255));
     const Affine identity;
     if (transition_) {

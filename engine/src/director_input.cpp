@@ -25,6 +25,7 @@ void Director::cancelTouch() {
 }
 
 void Director::touchBegan(const Vec2& p) {
+    inputSinceStep_ = true;
     cancelTouch();  // one touch at a time
     if (transition_ || !running_) return;
     std::vector<RefPtr<Node>> candidates;
@@ -40,6 +41,7 @@ void Director::touchBegan(const Vec2& p) {
 }
 
 void Director::touchMoved(const Vec2& p) {
+    inputSinceStep_ = true;
     if (transition_ || !touchTarget_) return;
     if (!touchTarget_->isRunning()) {
         cancelTouch();
@@ -50,6 +52,7 @@ void Director::touchMoved(const Vec2& p) {
 }
 
 void Director::touchEnded(const Vec2& p) {
+    inputSinceStep_ = true;
     if (transition_ || !touchTarget_) return;
     RefPtr<Node> target;
     target.swap(touchTarget_);
@@ -59,6 +62,7 @@ void Director::touchEnded(const Vec2& p) {
 }
 
 void Director::keyReleased(int keyCode) {
+    inputSinceStep_ = true;
     if (transition_ || !running_) return;
     if (keyFilter_ && keyFilter_(keyCode)) return;
     std::vector<RefPtr<Node>> listeners;

@@ -1,6 +1,7 @@
 // The actions and timers a node owns, and how a director step advances them.
 #include <algorithm>
 #include <cassert>
+#include <limits>
 
 #include "engine/check.h"
 #include "engine/action.h"
@@ -69,6 +70,17 @@ void Node::stepActions(float dt) {
     }
     --actionDepth_;
     if (actionDepth_ == 0) sweepActions();
+}
+
+double Node::secondsUntilDue() const {
+    if (updateScheduled_ || getNumberOfRunningActions() > 0) return 0;
+    double due = std::numeric_limits<double>::infinity();
+    for (const auto& timer : timers_) {
+        if (timer->cancelled) continue;
+        if (!timer->once && timer->interval <= 0) return 0;
+        due = std::min(due, std::max(0.0, double(timer->interval) - timer->elapsed));
+    }
+    return due;
 }
 
 // ---- timers ----

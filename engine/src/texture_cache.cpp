@@ -1,4 +1,5 @@
 // Textures and the cache that loads them once per file.
+#include <atomic>
 #include <optional>
 
 #include "engine/director.h"
@@ -7,6 +8,11 @@
 #include "engine/sprite.h"
 
 namespace engine {
+
+uint64_t Texture::nextSerial() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
 
 Texture::~Texture() {
     if (destroyHandle && handle_) destroyHandle(handle_);

@@ -192,7 +192,7 @@ engine::Image drawRedFrame(engine::Scene* scene) {
     director.step(1.0 / 60);
     engine::Image img;
     EXPECT_TRUE(director.getView()->renderer().readPixels(img));
-    director.getView()->waitForNextFrame(0.001);  // shows it
+    director.getView()->present();
     return img;
 }
 

@@ -4,7 +4,9 @@ file(MAKE_DIRECTORY ${WORK}/readonly)
 execute_process(COMMAND chmod 0555 ${WORK}/readonly)
 
 function(expect status)
-  execute_process(COMMAND ${EXE} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  # The limit only stops a program that would never end from hanging the suite.
+  execute_process(COMMAND ${run_with} ${EXE} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err
+    TIMEOUT 120)
   if(NOT rc STREQUAL "${status}")
     message(FATAL_ERROR "brindlecap ${ARGN}: exit ${rc}, expected ${status}\n${out}${err}")
   endif()
@@ -16,6 +18,7 @@ function(expect status)
     endif()
   endif()
   set(last_out "${out}" PARENT_SCOPE)
+  set(last_err "${err}" PARENT_SCOPE)
 endfunction()
 
 expect(2 --lang xx)
@@ -47,3 +50,11 @@ if(NOT uid STREQUAL "0")
   expect(2 --demo ${WORK}/out --data-dir ${WORK}/readonly/sub)
 endif()
 expect(2 --demo ${WORK}/out --data-dir /proc/brindlecap-not-here)
+
+# Without a display, and with no video driver asked for, the windowed game
+# says so and ends instead of running unseen on a driver that shows nothing.
+set(run_with ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=SDL_VIDEODRIVER)
+expect(2 --data-dir ${WORK}/no-display)
+if(NOT last_err MATCHES "^no display: set DISPLAY, or run `brindlecap --demo DIR` headless")
+  message(FATAL_ERROR "without a display the program printed: ${last_err}")
+endif()

@@ -66,7 +66,8 @@ TEST(FrameAllocation, SteadyFramesAllocateNothing) {
     for (int i = 0; i < 50; ++i) {
         Sprite* s = Sprite::createWithTexture(TextureCache::instance().addImage(pixels, "p.png"));
         s->runAction(RepeatForever::create(
-            Sequence::create({MoveBy::create(0.1f, {1, 0}), FadeTo::create(0.1f, 10), MoveBy::create(0.1f, {-1, 0})})));
+            Sequence::create({MoveBy::create(0.1f, {1, 0}), FadeTo::create(0.1f, 10), MoveBy::create(0.1f, {-1, 0}),
+                              FadeTo::create(0.1f, 255)})));
         scene->addChild(s, i % 3);
     }
     DrawNode* dots = DrawNode::create();

@@ -16,6 +16,8 @@
 
 namespace engine {
 
+namespace detail { class FrameRecord; }
+
 // Where frames go and where input comes from: a window or an offscreen
 // surface. Sizes are in points; the view maps device pixels and letterbox.
 class View {
@@ -27,8 +29,14 @@ public:
     // asked to close the window.
     virtual bool pollEvents() = 0;
     virtual void setTitle(const std::string& title) { (void)title; }
-    // Blocks until the next frame is due (vsync or sleep); no-op offscreen.
-    virtual void waitForNextFrame(double intervalSeconds) { (void)intervalSeconds; }
+    // Shows the frame drawn since the last call, if one was; may wait for
+    // the display. No-op offscreen.
+    virtual void present() {}
+    // Sleeps until a device event arrives, wake() is called, or `seconds`
+    // pass (< 0: no limit). Events are left for pollEvents.
+    virtual void waitForEvents(double seconds) { (void)seconds; }
+    // Ends a waitForEvents early. Thread-safe.
+    virtual void wake() {}
 };
 
 class Director {
@@ -73,12 +81,37 @@ public:
     bool isAnimating() const { return animating_; }
 
     // One frame of dt seconds. Does nothing while animation is stopped.
+    // The step records the picture and draws it only when it differs from
+    // the last one drawn, and then, where the renderer keeps its frame, only
+    // in the regions that changed.
     void step(double dt);
     uint64_t frameCount() const { return frames_; }
     // Headless runs need no picture of most frames: with this on, step()
     // draws only when a capture is pending; drawFrame() draws on request.
     void setDrawOnlyWhenNeeded(bool on) { drawOnlyWhenNeeded_ = on; }
-    void drawFrame() { draw(); }
+    // Draws a whole frame now, changed or not.
+    void drawFrame() { draw(true); }
+
+    // ---- for the platform's frame loop (any backend) ----
+    // Frames drawn so far; when a step makes it grow, the frame loop has a
+    // new picture to present. A step that changed nothing leaves it alone.
+    uint64_t framesDrawn() const { return framesDrawn_; }
+    // The areas the last drawn frame repainted (window points); empty when
+    // it was drawn whole.
+    const std::vector<Rect>& repaintedAreas() const { return repainted_; }
+    // Seconds of game time until a step can change anything: 0 while
+    // anything advances every frame (an action, an update, a per-frame
+    // timer, a fade) or input, a task, a capture or a redraw waits for a
+    // step; the time to the earliest timer otherwise; infinity when only
+    // new input or a posted task can. Stepping earlier is harmless; a loop
+    // that waits this long steps once by the whole wait.
+    double secondsUntilNextStep() const;
+    // The next step draws a whole frame even if nothing changed (the
+    // window was exposed or resized and lost its pixels).
+    void invalidateFrame() { wholeFrameDue_ = true; }
+    // Called by postToMainThread, on the posting thread, so that a loop
+    // asleep in View::waitForEvents wakes to run the task.
+    void setWakeHandler(std::function<void()> wake);
     // Total virtual time advanced by step().
     double elapsedTime() const { return elapsed_; }
 
@@ -118,7 +151,8 @@ private:
     void cancelTouch();
     void collectRunning(Node* root);
     void advanceTransition(float dt);
-    void draw();
+    void draw(bool always);
+    void compose(Renderer& renderer);
     void runMainThreadTasks();
     void runCaptures();
 
@@ -130,10 +164,15 @@ private:
     float contentScale_ = 1;
     bool displayStats_ = false, animating_ = true, endRequested_ = false, stepping_ = false;
     bool drawOnlyWhenNeeded_ = false;
-    uint64_t frames_ = 0;
+    uint64_t frames_ = 0, framesDrawn_ = 0;
+    // The picture being made and the one last drawn, and what changed.
+    std::unique_ptr<detail::FrameRecord> record_, shown_;
+    std::vector<Rect> changed_, repainted_;
+    bool wholeFrameDue_ = true, inputSinceStep_ = false;
+    std::function<void()> wake_;
     std::function<bool(int)> keyFilter_;
     std::function<void(Renderer&)> overlay_;
-    std::mutex tasksMutex_;
+    mutable std::mutex tasksMutex_;
     std::vector<std::function<void()>> tasks_, runningTasks_;
     std::vector<std::pair<CaptureDone, std::string>> captures_, runningCaptures_;
     std::vector<RefPtr<Node>> stepNodes_;  // reused every frame

@@ -159,6 +159,10 @@ public:
     // step only mark entries, which are swept when the step ends.
     void stepActions(float dt);
     void stepTimers(float dt);
+    // Seconds until this node's own actions or timers next do anything: 0
+    // while an action runs or something is called every frame, infinity
+    // when nothing is scheduled.
+    double secondsUntilDue() const;
 
 protected:
     Node();

@@ -24,20 +24,25 @@ struct Image {
 class Texture : public Ref {
 public:
     Texture(int w, int h, void* handle, std::string file)
-        : width_(w), height_(h), handle_(handle), file_(std::move(file)) {}
+        : width_(w), height_(h), handle_(handle), file_(std::move(file)), serial_(nextSerial()) {}
     ~Texture() override;
     int pixelWidth() const { return width_; }
     int pixelHeight() const { return height_; }
     void* handle() const { return handle_; }
     // The file it was loaded from ("" for generated textures such as text).
     const std::string& file() const { return file_; }
+    // Unique for the life of the program, unlike the address, which a later
+    // texture may reuse.
+    uint64_t serial() const { return serial_; }
     // Set by the renderer that owns the handle.
     void (*destroyHandle)(void*) = nullptr;
 
 private:
+    static uint64_t nextSerial();
     int width_, height_;
     void* handle_;
     std::string file_;
+    uint64_t serial_;
 };
 
 struct Vertex {
@@ -57,6 +62,13 @@ public:
                                const int* indices, int indexCount) = 0;
     // Ends the frame: flushes batched work and shows it (if on screen).
     virtual void endFrame() = 0;
+    // A renderer that keeps its last frame can repaint parts of it: after
+    // beginPartialFrame() returns true, each repaintArea() fills an area
+    // (window points, whole pixels) with clear and limits the triangles
+    // that follow to it, until the next area or endFrame(); every pixel
+    // outside the areas keeps the last frame's colour. False: whole frames only.
+    virtual bool beginPartialFrame() { return false; }
+    virtual void repaintArea(const Rect& area, const Color4& clear) { (void)area; (void)clear; }
     // Reads the last finished frame back as RGBA8; false on failure.
     virtual bool readPixels(Image& out) = 0;
     // Makes a texture from pixels; null on failure. The caller owns the

@@ -26,12 +26,15 @@ struct WindowConfig {
 // Initialises SDL's video and event subsystems. headless picks SDL's
 // offscreen/dummy drivers so no display is needed. Safe to call twice.
 bool initVideo(bool headless);
+// For a window: never SDL's fallback to drivers that show nothing
+// (offscreen, dummy) unless SDL_VIDEODRIVER names one. False without a display.
+bool initDisplayVideo();
 void shutdownVideo();
 
 // A resizable window; the canvas keeps its size and is letterboxed, and
 // taps are mapped through the letterbox. Null when no window can be made.
 // A finished frame stays in the back buffer (so a capture can read it)
-// until waitForNextFrame or the next beginFrame shows it.
+// until present() or the next beginFrame shows it.
 std::unique_ptr<View> makeWindowView(const WindowConfig& config);
 // Draws into memory with SDL's software renderer; no display needed.
 // Null for a size outside 1 .. kMaxImagePixels pixels.

@@ -1,0 +1,371 @@
+// Drawing only what changed, the wait until the next step is due, and the
+// frame loop's pacing on a fake clock.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include "engine/action.h"
+#include "engine/director.h"
+#include "engine/frame_loop.h"
+#include "engine/label.h"
+#include "engine/sprite.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr float kW = 400, kH = 800;
+
+// Counts frames; with keepsFrames it accepts partial frames and records
+// the areas each one repainted.
+class FrameCounter : public Renderer {
+public:
+    Size surfaceSize() const override { return {kW, kH}; }
+    void beginFrame(const Color4&) override {
+        ++wholeFrames;
+        areas.clear();
+    }
+    bool beginPartialFrame() override {
+        if (!keepsFrames) return false;
+        ++partialFrames;
+        areas.clear();
+        return true;
+    }
+    void repaintArea(const Rect& area, const Color4&) override { areas.push_back(area); }
+    void drawTriangles(const Texture*, const Vertex*, int, const int*, int) override { ++runs; }
+    void endFrame() override { ++ended; }
+    bool readPixels(Image&) override { return false; }
+    Texture* createTexture(const Image& image, const std::string& file) override {
+        return new Texture(image.width, image.height, nullptr, file);
+    }
+    int frames() const { return wholeFrames + partialFrames; }
+
+    bool keepsFrames = false;
+    int wholeFrames = 0, partialFrames = 0, ended = 0;
+    long runs = 0;
+    std::vector<Rect> areas;
+};
+
+// A fake wall clock: time moves only when the loop sleeps or waits.
+class FakeClock : public LoopClock {
+public:
+    double now() override { return t; }
+    void sleepUntil(double seconds) override { t = std::max(t, seconds); }
+    double t = 100;
+};
+
+// Input arrives at planned instants; waiting ends at the first of them.
+class LoopView : public View {
+public:
+    explicit LoopView(FakeClock& clock) : clock_(clock) {}
+    Size frameSize() const override { return {kW, kH}; }
+    Renderer& renderer() override { return renderer_; }
+    bool pollEvents() override {
+        while (!taps.empty() && taps.front() <= clock_.t) {
+            Director::instance().keyReleased(kKeyEnter);
+            taps.erase(taps.begin());
+        }
+        return true;
+    }
+    void present() override { presentTimes.push_back(clock_.t); }
+    void waitForEvents(double seconds) override {
+        waits.push_back(seconds);
+        double until = seconds < 0 ? std::numeric_limits<double>::infinity() : clock_.t + seconds;
+        if (!taps.empty()) until = std::min(until, taps.front());
+        if (std::isinf(until)) until = clock_.t + 1e4;  // blocked for longer than any test runs
+        clock_.t = std::max(clock_.t, until);
+    }
+
+    FrameCounter renderer_;
+    std::vector<double> taps, presentTimes, waits;
+
+private:
+    FakeClock& clock_;
+};
+
+Image pixels(int w, int h) { return Image{w, h, std::vector<uint8_t>(size_t(w * h * 4), 255)}; }
+
+Sprite* solid(float x, float y, float w, float h) {
+    Sprite* s = Sprite::create();
+    s->setTextureRect(Rect(0, 0, w, h));
+    s->setPosition(x, y);
+    return s;
+}
+
+class TenPxRasterizer : public TextRasterizer {
+public:
+    Image render(const std::string& text, const TextStyle&, float scale) override {
+        return pixels(int(10 * text.size() * scale), int(20 * scale));
+    }
+};
+
+class DrawOnChange : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto& d = Director::instance();
+        d.reset();
+        auto view = std::make_unique<LoopView>(clock);
+        view_ = view.get();
+        d.setView(std::move(view));
+        scene = Scene::create();
+        d.runWithScene(scene);
+        backdrop = solid(kW / 2, kH / 2, kW, kH);
+        scene->addChild(backdrop);
+    }
+    void TearDown() override {
+        Director::instance().reset();
+        setTextRasterizer(nullptr);
+    }
+    FrameCounter& renderer() { return view_->renderer_; }
+    // Frames drawn over `seconds` of frame steps.
+    int framesOver(double seconds) {
+        int before = renderer().frames();
+        for (double t = 0; t < seconds - 1e-9; t += kFrame) Director::instance().step(kFrame);
+        return renderer().frames() - before;
+    }
+
+    FakeClock clock;
+    LoopView* view_ = nullptr;
+    Scene* scene = nullptr;
+    Sprite* backdrop = nullptr;
+};
+
+TEST_F(DrawOnChange, AStillPictureIsDrawnOnceAndEachChangeOnce) {
+    EXPECT_EQ(framesOver(10), 1);
+    EXPECT_EQ(framesOver(10), 0);
+
+    // Each kind of change is one new frame; setting a value it already has is none.
+    setTextRasterizer(std::make_unique<TenPxRasterizer>());
+    // Nodes wait in a hidden holder until a case moves them into view.
+    Label* label = Label::createWithTTF("12", "fonts/msyh.ttf", 12);
+    label->setPosition(50, 50);
+    Sprite* other = solid(10, 10, 4, 4);
+    Texture* a = TextureCache::instance().addImage(pixels(8, 8), "a");
+    Texture* b = TextureCache::instance().addImage(pixels(8, 8), "b");
+    Sprite* textured = Sprite::createWithTexture(a);
+    Node* holder = Node::create();
+    for (Node* n : std::initializer_list<Node*>{label, other, textured}) holder->addChild(n);
+    scene->addChild(holder);
+    holder->setVisible(false);
+    framesOver(1);
+    auto move = [](Node* n, Node* to, int z) {
+        n->retain();
+        n->removeFromParent();
+        to->addChild(n, z);
+        n->release();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int frames;
+    };
+    const std::vector<Case> cases = {
+        {"child added", [&] { move(label, scene, 0); }, 1},
+        {"position", [&] { backdrop->setPosition(kW / 2 + 1, kH / 2); }, 1},
+        {"same position again", [&] { backdrop->setPosition(kW / 2 + 1, kH / 2); }, 0},
+        {"colour", [&] { backdrop->setColor({10, 20, 30}); }, 1},
+        {"opacity", [&] { backdrop->setOpacity(100); }, 1},
+        {"label text of the same size", [&] { label->setString("13"); }, 1},
+        {"another on top", [&] { move(other, scene, 5); }, 1},
+        {"hidden", [&] { other->setVisible(false); }, 1},
+        {"textured child", [&] { move(textured, scene, 0); }, 1},
+        {"texture of the same size", [&] { textured->setTexture(b); }, 1},
+        {"child removed", [&] { label->removeFromParent(); }, 1},
+        {"whole frame asked for", [&] { Director::instance().invalidateFrame(); }, 1},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        EXPECT_EQ(framesOver(2), c.frames) << c.what;
+    }
+}
+
+TEST_F(DrawOnChange, AFadeDrawsEveryFrameUntilItEnds) {
+    framesOver(1);
+    backdrop->runAction(FadeTo::create(1.0f, 0));
+    EXPECT_EQ(framesOver(1), 60);
+    EXPECT_EQ(framesOver(5), 0);
+
+    Director::instance().replaceScene(Scene::create(), 0.5f, Color3::white());
+    EXPECT_EQ(framesOver(0.5), 30);
+    EXPECT_LE(framesOver(5), 1);
+}
+
+TEST_F(DrawOnChange, OnlyTheChangedAreasAreRepaintedWhereFramesAreKept) {
+    renderer().keepsFrames = true;
+    Sprite* mover = solid(100, 100, 20, 20);  // corners (90, 90) .. (110, 110)
+    Sprite* still = solid(300, 700, 50, 50);
+    scene->addChild(mover);
+    scene->addChild(still);
+    framesOver(1);
+    EXPECT_EQ(renderer().partialFrames, 0);  // the first picture is whole
+
+    mover->setPosition(130, 100);  // now (120, 90) .. (140, 110)
+    framesOver(kFrame);
+    ASSERT_EQ(renderer().partialFrames, 1);
+    const auto& areas = Director::instance().repaintedAreas();
+    ASSERT_FALSE(areas.empty());
+    auto covers = [&](float x0, float y0, float x1, float y1) {
+        for (const Rect& r : areas)
+            if (r.minX() <= x0 && r.minY() <= y0 && r.maxX() >= x1 && r.maxY() >= y1) return true;
+        return false;
+    };
+    EXPECT_TRUE(covers(90, 90, 110, 110)) << "where it was";
+    EXPECT_TRUE(covers(120, 90, 140, 110)) << "where it is";
+    float repainted = 0;
+    for (const Rect& r : areas) {
+        repainted += r.size.width * r.size.height;
+        EXPECT_FALSE(r.maxX() > 275 && r.maxY() > 675) << "the still sprite is repainted";
+    }
+    EXPECT_LT(repainted, 2 * 24 * 24);
+
+    // A change of most of the picture is drawn whole.
+    backdrop->setColor({1, 2, 3});
+    framesOver(kFrame);
+    EXPECT_EQ(renderer().partialFrames, 1);
+    EXPECT_TRUE(Director::instance().repaintedAreas().empty());
+}
+
+TEST_F(DrawOnChange, TheNextStepIsDueWhenSomethingCanChange) {
+    auto& d = Director::instance();
+    framesOver(kFrame);
+    const double never = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(d.secondsUntilNextStep(), never);
+
+    struct Case {
+        const char* what;
+        std::function<void(Node*)> start;
+        double due;
+    };
+    const std::vector<Case> cases = {
+        {"a timer", [](Node* n) { n->scheduleOnce([](float) {}, 2.5f, "t"); }, 2.5},
+        {"a repeating timer", [](Node* n) { n->schedule([](float) {}, 0.75f, "t"); }, 0.75},
+        {"a per-frame timer", [](Node* n) { n->schedule([](float) {}, 0, "t"); }, 0},
+        {"an action", [](Node* n) { n->runAction(Delay::create(3)); }, 0},
+        {"an update", [](Node* n) { n->scheduleUpdate(); }, 0},
+        {"a key", [](Node*) { Director::instance().keyReleased(kKeyEnter); }, 0},
+        {"a posted task", [](Node*) { Director::instance().postToMainThread([] {}); }, 0},
+    };
+    for (const auto& c : cases) {
+        Node* n = Node::create();
+        scene->addChild(n);
+        c.start(n);
+        EXPECT_NEAR(d.secondsUntilNextStep(), c.due, 1e-6) << c.what;
+        n->removeFromParent();
+        d.step(kFrame);  // runs the task, takes the key
+        EXPECT_EQ(d.secondsUntilNextStep(), never) << c.what << ": a node gone from the scene counts no more";
+    }
+
+    scene->scheduleOnce([](float) {}, 2.5f, "t");
+    framesOver(1);
+    EXPECT_NEAR(d.secondsUntilNextStep(), 1.5, 1e-4);
+}
+
+TEST_F(DrawOnChange, PostingATaskWakesTheLoop) {
+    int wakes = 0;
+    Director::instance().setWakeHandler([&] { ++wakes; });
+    std::thread([] { Director::instance().postToMainThread([] {}); }).join();
+    EXPECT_EQ(wakes, 1);
+}
+
+// ---- the loop ----
+
+class Loop : public DrawOnChange {
+protected:
+    // Runs the loop until the fake clock passes `seconds` from now.
+    void runFor(FrameLoop& loop, double seconds) {
+        const double end = clock.t + seconds;
+        for (long turns = 0; clock.t < end; ++turns) {
+            ASSERT_LT(turns, 100000) << "the loop turns without time passing";
+            ASSERT_TRUE(loop.turn());
+            loop.wait();
+        }
+    }
+};
+
+TEST_F(Loop, APresentThatReturnsAtOnceStillGetsOneFrameAnInterval) {
+    Sprite* mover = solid(10, 10, 5, 5);
+    scene->addChild(mover);
+    mover->runAction(RepeatForever::create(Sequence::create({MoveBy::create(1, {100, 0}), MoveBy::create(1, {-100, 0})})));
+    FrameLoop loop(clock);
+    runFor(loop, 5);
+    const auto& times = view_->presentTimes;
+    ASSERT_GE(times.size(), 2u);
+    for (size_t i = 1; i < times.size(); ++i) ASSERT_GE(times[i] - times[i - 1], kFrame - 1e-9) << "present " << i;
+    EXPECT_NEAR(double(times.size()), 5 * 60, 2);
+}
+
+TEST_F(Loop, NothingMovingMeansSleepingUntilTheTimerOrInput) {
+    scene->scheduleOnce([this](float) { backdrop->setColor({0, 0, 255}); }, 3.0f, "blue");
+    scene->setKeyReleasedHandler([this](int) { backdrop->setColor({255, 0, 0}); });
+    view_->taps = {clock.t + 5.5};
+    FrameLoop loop(clock);
+    const double start = clock.t;
+    runFor(loop, 10);
+    // The first picture, the timer's and the tap's: nothing between.
+    ASSERT_EQ(view_->presentTimes.size(), 3u);
+    EXPECT_NEAR(view_->presentTimes[1] - start, 3.0, kFrame);
+    EXPECT_NEAR(view_->presentTimes[2] - start, 5.5, 2 * kFrame);
+    EXPECT_LE(view_->waits.size(), 6u) << "the loop woke without cause";
+
+    // Stopped (minimised), it waits for a window event without a limit.
+    Director::instance().stopAnimation();
+    view_->waits.clear();
+    loop.turn();
+    loop.wait();
+    EXPECT_EQ(view_->waits, std::vector<double>{-1});
+}
+
+// The state the test follows: a counter a repeating timer raises, and a
+// sprite a timer sets off on a move.
+struct Watched {
+    int ticks = 0;
+    Sprite* sprite = nullptr;
+};
+
+void populate(Scene* scene, Watched& w) {
+    w.sprite = solid(0, 0, 10, 10);
+    scene->addChild(w.sprite);
+    scene->schedule([&w](float) { ++w.ticks; }, 0.7f, "tick");
+    Sprite* sprite = w.sprite;
+    scene->scheduleOnce([sprite](float) { sprite->runAction(MoveBy::create(0.5f, {100, 0})); }, 2.0f, "go");
+}
+
+TEST_F(Loop, GameTimeIsTheSameWhetherTheLoopSleepsOrStepsEveryFrame) {
+    Watched slept;
+    populate(scene, slept);
+    FrameLoop loop(clock);
+    struct Sample { double at; int ticks; float x; };
+    std::vector<Sample> samples;
+    const double start = clock.t;
+    while (clock.t - start < 6) {
+        loop.turn();
+        samples.push_back({Director::instance().elapsedTime(), slept.ticks, slept.sprite->getPositionX()});
+        loop.wait();
+    }
+    ASSERT_LT(samples.size(), 6u * 60 / 2) << "the loop did not sleep";
+
+    // The same scene stepped every frame, drawn every frame, read at the same instants.
+    auto& d = Director::instance();
+    d.reset();
+    auto view = std::make_unique<LoopView>(clock);
+    d.setView(std::move(view));
+    Scene* again = Scene::create();
+    d.runWithScene(again);
+    Watched stepped;
+    populate(again, stepped);
+    for (const Sample& s : samples) {
+        while (d.elapsedTime() < s.at - 1e-9) d.step(std::min(kFrame, s.at - d.elapsedTime()));
+        d.drawFrame();
+        EXPECT_EQ(stepped.ticks, s.ticks) << "at " << s.at;
+        EXPECT_NEAR(stepped.sprite->getPositionX(), s.x, 1e-3) << "at " << s.at;
+    }
+    EXPECT_EQ(stepped.ticks, 8);
+    EXPECT_NEAR(stepped.sprite->getPositionX(), 100, 1e-3);
+}
+
+}  // namespace
