@@ -80,7 +80,6 @@ void PlayPosition::resetNumbers() {
     cardStates.assign(kCardCount, 0);
     turning.fill(false);
     rising.fill(false);
-    settled = false;
 }
 
 std::vector<engine::Sprite*> PlayPosition::boardCards() const {

@@ -11,17 +11,6 @@ void PlayPosition::update(float dt) {
     if (timerLabel) timerLabel->setString(getFormatTime(elapsedTime));
 }
 
-bool PlayPosition::boardSettled() {
-    // Until the entrance has finished the player is still watching the
-    // cards arrive; no flip can have started before, so any running action
-    // is the entrance.
-    if (settled) return true;
-    for (auto* card : cardSprites)
-        if (card && card->getNumberOfRunningActions() > 0) return false;
-    settled = true;
-    return true;
-}
-
 bool PlayPosition::canTurn(const std::vector<int>& cells) const {
     // A second flip on a turning card would fight the first over its
     // picture and its state.
@@ -36,7 +25,6 @@ void PlayPosition::pushCard(engine::Node* sender) {
     if (!menu) return;
     const int cell = menu->getTag() - tagButton;
     if (cell < 0 || cell >= int(cardStates.size()) || cell >= kCardCount) return;
-    if (!boardSettled()) return;
 
     const int state = cardStates[size_t(cell)];
     if (state == 2) {
@@ -57,8 +45,10 @@ void PlayPosition::pushCard(engine::Node* sender) {
         if (rising[size_t(i)]) ++risingCount;
     }
     // A card turning up counts as up only at its middle. Two quick taps may
-    // both turn up uncompared; anything more would leave three cards up.
-    if (risingCount > 0 && int(up.size()) + risingCount >= 2) return;
+    // both turn up uncompared; anything more would leave three cards up,
+    // except a tap that pairs with the one card already up.
+    const bool pairsWithUp = up.size() == 1 && cardPictures[size_t(up[0])] == cardPictures[size_t(cell)];
+    if (risingCount > 0 && int(up.size()) + risingCount >= 2 && !pairsWithUp) return;
     if (up.size() >= 2 && !canTurn(up)) return;
 
     UtilitiesFunc::playSe("se_click.mp3", seEnabled);

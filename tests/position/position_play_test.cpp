@@ -231,17 +231,44 @@ TEST_F(PositionScreen, ForgetfulPlayersMismatchStaysUpUntilTheNextTap) {
     EXPECT_FALSE(game->isFinished());
 }
 
-TEST_F(PositionScreen, TapsDuringTheEntranceChangeNothing) {
+// The clock starts with the entrance, and so do the taps: a card tapped
+// while the board still pops in turns up, and the time it took counts.
+TEST_F(PositionScreen, TapsDuringTheEntranceCountAsTheClockDoes) {
+    h->advance(0.1);
+    EXPECT_GT(game->getElapsedTime(), 0.0f);
     tap(5);
-    h->advance(kFlipDone);
-    EXPECT_EQ(state(5), 0);
-    EXPECT_EQ(shown(5), kBack);
-    EXPECT_TRUE(h->effects().empty());
-    settle();
-    tap(5);
+    EXPECT_EQ(countEffect("se_click.mp3"), 1);
     h->advance(kFlipDone);
     EXPECT_EQ(state(5), 1);
-    EXPECT_EQ(countEffect("se_click.mp3"), 1);
+    EXPECT_EQ(shown(5), PlayPosition::pictureFile(picture(5)));
+}
+
+// With one card up, a mismatched card still turning up does not stop the
+// up card's partner from pairing with it; the mismatched card ends up as the
+// one card face up, and the next tap is compared with it.
+TEST_F(PositionScreen, PartnerTappedWhileAMismatchTurnsUpFindsThePair) {
+    settle();
+    int a, partner, other;
+    findPair(a, partner, other);
+    tap(a);
+    h->advance(kFlipDone);
+    tap(other);
+    h->advance(0.05);
+    tap(partner);
+    EXPECT_EQ(countEffect("se_click.mp3"), 3);
+    EXPECT_EQ(state(a), 2);
+    EXPECT_EQ(state(partner), 2);
+    EXPECT_EQ(shown(partner), PlayPosition::pictureFile(picture(partner)));
+    h->advance(kFlipDone);
+    EXPECT_EQ(state(other), 1);
+    EXPECT_EQ(state(a), 2);
+    EXPECT_EQ(state(partner), 2);
+
+    int otherPartner = 0;
+    while (otherPartner == other || picture(otherPartner) != picture(other)) ++otherPartner;
+    tap(otherPartner);
+    EXPECT_EQ(state(other), 2);
+    EXPECT_EQ(state(otherPartner), 2);
 }
 
 TEST_F(PositionScreen, MatchedPairPulsesAndThenOnlyClicks) {

@@ -84,8 +84,6 @@ protected:
     bool resultIsTime() const override { return true; }
 
 private:
-    // Whether a tap may act now (see pushCard).
-    bool boardSettled();
     bool canTurn(const std::vector<int>& cells) const;
     void turnCard(int cell);
     void setCardImage(engine::Sprite* card, const std::string& file);
@@ -109,7 +107,6 @@ private:
     // turning the card face up (its state changes only at the middle).
     std::array<bool, kCardCount> turning{};
     std::array<bool, kCardCount> rising{};
-    bool settled = false;
     engine::Label* timerLabel = nullptr;
     // Summed in double so that thousands of frame steps keep the hundredths.
     double clockSeconds = 0;
