@@ -9,6 +9,7 @@
 
 #include "engine/action.h"
 #include "scenes/App2AppLayer.h"
+#include "scenes/PlayPosition.h"
 #include "util/LocalizedString.h"
 #include "util/UtilitiesFunc.h"
 #include "util/UtilitiesView.h"
@@ -61,17 +62,17 @@ void writeDigits(const std::array<engine::Sprite*, 4>& row, int64_t n) {
 }
 
 // Whole numbers, or seconds written as hundredths (a zero time still reads
-// 0″00). Hundredths are cut, not rounded; the small slack keeps a time such
-// as 99.99 s, which a float or double holds a hair below, from reading 99.98.
-void writeResultValue(const std::array<engine::Sprite*, 4>& row, double value, bool isTime) {
+// 0″00).
+void writeResultValue(const std::array<engine::Sprite*, 4>& row, double value, bool isTime, bool isBest) {
     if (isTime && value == 0) {
         for (size_t place = 0; place < 3; ++place) row[place]->setTexture(UtilitiesView::getNumberM(0));
         return;
     }
-    const double n = isTime ? std::floor(value * 100 + 1e-3) : std::trunc(value);
-    writeDigits(row, int64_t(n));
+    if (!isTime) return writeDigits(row, int64_t(std::trunc(value)));
+    // The score is cut as the clock cut it. The best is a stored whole number
+    // of hundredths divided by 100, which times 100 can land a hair below it.
+    writeDigits(row, isBest ? int64_t(std::llround(value * 100)) : PlayPosition::timeHundredths(float(value)));
 }
-
 }  // namespace
 
 void GameScreen::setResultView() {
@@ -280,6 +281,6 @@ void GameScreen::showResultButton() {
         fadeInFromZero(app2AppLayer, d);
 }
 
-void GameScreen::setResultScore(double value) { writeResultValue(scoreDigits, value, resultIsTime()); }
+void GameScreen::setResultScore(double value) { writeResultValue(scoreDigits, value, resultIsTime(), false); }
 
-void GameScreen::setResultBest(double value) { writeResultValue(bestDigits, value, resultIsTime()); }
+void GameScreen::setResultBest(double value) { writeResultValue(bestDigits, value, resultIsTime(), true); }

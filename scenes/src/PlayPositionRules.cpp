@@ -7,11 +7,17 @@
 
 #include "scenes/PlayPosition.h"
 
-std::string PlayPosition::getFormatTime(float seconds) {
-    if (!(seconds > 0)) return "0.00";
+int PlayPosition::timeHundredths(float seconds) {
+    if (!(seconds > 0)) return 0;
+    // Single precision, as every display of a time cuts it.
     const float scaled = seconds * 100.0f;
     // A clock left running for months must not overflow the conversion.
-    const int n = scaled >= float(INT_MAX) ? INT_MAX : int(scaled);
+    return scaled >= float(INT_MAX) ? INT_MAX : int(scaled);
+}
+
+std::string PlayPosition::getFormatTime(float seconds) {
+    if (!(seconds > 0)) return "0.00";
+    const int n = timeHundredths(seconds);
     const int s = n / 100;
     const int h = n % 100;
     char text[32];
@@ -67,9 +73,8 @@ PlayPosition::RunResult PlayPosition::finishRun(float elapsed, int storedHundred
     r.best = float(storedHundredths) / 100.0f;
     r.storedBest = storedHundredths;
     if (elapsed < r.best) {
-        const float hundredths = elapsed * 100.0f;
         r.newBest = true;
-        r.storedBest = hundredths >= 9999.0f ? 9999 : int(hundredths);
+        r.storedBest = std::min(timeHundredths(elapsed), 9999);
     }
     r.score = std::min(elapsed, 99.99f);
     r.step = r.score / 17.0f;

@@ -9,6 +9,7 @@
 #include "../order/order_support.h"
 #include "engine/director.h"
 #include "scenes/App2AppLayer.h"
+#include "scenes/PlayPosition.h"
 #include "util/LocalizedString.h"
 #include "util/SaveData.h"
 
@@ -152,6 +153,36 @@ TEST_F(ResultScreen, RatingOpensTheStorePageAndLaterRecordsOfferThePromotion) {
     EXPECT_EQ(SaveData::loadInt(kKeyOBestLevel), 2);
     EXPECT_EQ(h.button("btn_rate.png"), nullptr);
     EXPECT_TRUE(promotionShown(h));
+}
+
+// A time's score row reads what its clock, share text and stored record
+// read: hundredths cut in single precision. The best row reads the stored
+// hundredths, whatever dividing them by 100 did to the last one.
+TEST_F(ResultScreen, PositionRowsAgreeWithTheClockAndTheStore) {
+    struct Case {
+        float time;
+        int storedBest;
+    };
+    const Case cases[] = {
+        {7.0999994f, 709},  // cut in double with slack it read 7″10
+        {99.99f, 9999},     {12.034f, 1805}, {30.5f, 53}, {19.58f, 3201},
+    };
+    harness::Harness h(smallScreen());
+    freshInstall();
+    for (const Case& c : cases) {
+        engine::Director::instance().replaceScene(PlayPosition::createScene());
+        h.advance(0.02);
+        auto* game = h.find<PlayPosition>();
+        ASSERT_NE(game, nullptr);
+        game->setResultScore(c.time);
+        game->setResultBest(float(c.storedBest) / 100.0f);
+
+        std::string clock = PlayPosition::getFormatTime(c.time);
+        clock.erase(clock.find('.'), 1);
+        EXPECT_EQ(trimmed(readDigitRow(h, true)), clock) << c.time;
+        EXPECT_EQ(std::to_string(PlayPosition::finishRun(c.time, 9999).storedBest), clock) << c.time;
+        EXPECT_EQ(trimmed(readDigitRow(h, false)), std::to_string(c.storedBest)) << c.storedBest;
+    }
 }
 
 }  // namespace

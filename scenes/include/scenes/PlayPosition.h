@@ -31,6 +31,9 @@ public:
     static constexpr int kPictureCount = 12;
     // "12.03" for 12.034 s; "0.00" for zero, negative or not-a-number.
     static std::string getFormatTime(float seconds);
+    // The whole hundredths of a time, cut: what the clock, the share text,
+    // the stored record and the result's score row all show.
+    static int timeHundredths(float seconds);
     // Picture index per cell: eight of the twelve pictures, each twice.
     static std::vector<int> dealPictures(engine::RandomSource& random);
     // Orbit-flip angles of a card in this column (0 to 3).
