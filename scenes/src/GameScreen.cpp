@@ -63,6 +63,9 @@ void GameScreen::onKeyReleased(int keyCode) {
 void GameScreen::leaveTo(engine::Scene* next) {
     if (leaving || !next) return;
     leaving = true;
+    // Once a run has ended its advert step is owed, even to a player who
+    // leaves before its moment; decided now, before the fade begins.
+    if (isResultShown()) showGameInterstitial();
     // The old screen stays drawn under the fade; nothing of it may go on
     // playing sounds or calling the bridge meanwhile.
     cleanup();

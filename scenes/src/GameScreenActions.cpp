@@ -36,6 +36,8 @@ void GameScreen::pushOther(engine::Node*) {
 }
 
 void GameScreen::showGameInterstitial() {
+    if (interstitialDone) return;
+    interstitialDone = true;
     const int n = SaveData::loadInt(kKeyGameInterstitial);
     // The stored value is outside input: stop at the top rather than overflow.
     SaveData::saveInt(kKeyGameInterstitial, n < INT_MAX ? n + 1 : n);

@@ -101,7 +101,10 @@ TEST_P(OrderLeave, LeavesForTheMenuAndLeavesNothingRunning) {
     const std::vector<std::string> pressed(all.begin() + long(heardBefore), all.end());
     EXPECT_EQ(pressed, c.effectsOn ? std::vector<std::string>{"se_button.mp3"} : std::vector<std::string>{});
 
+    // A run that has ended owes its advert step, which runs as the screen is
+    // left (the result tests cover it); nothing may reach the bridge later.
     h.clearSounds();
+    h.java().clear();
     h.advance(5.0);
     EXPECT_FALSE(director.isTransitioning());
     EXPECT_NE(h.find<MainMenu>(), nullptr);

@@ -95,6 +95,38 @@ INSTANTIATE_TEST_SUITE_P(Counters, ResultAdvertCounter,
                                            CounterCase{"Largest", INT_MAX, true, INT_MAX}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A player who leaves before the advert step's moment still gets it,
+// once, decided as the screen is left: replaying at once cannot skip adverts.
+TEST_F(ResultActions, LeavingEarlyRunsTheAdvertStepOnceAsTheScreenIsLeft) {
+    struct Case {
+        const char* what;
+        bool replay;  // else the back key
+        bool waitForButtons;
+    };
+    const Case cases[] = {
+        {"replay as the buttons appear", true, true},
+        {"back key as the buttons appear", false, true},
+        {"back key during the count-up", false, false},
+    };
+    for (const Case& c : cases) {
+        harness::Harness h(smallScreen());
+        freshInstall();
+        SaveData::saveInt(kKeyGameInterstitial, 1);
+        PlayOrder* game = startOrder(h);
+        ASSERT_GE(failLevel(h, game), 0) << c.what;
+        if (c.waitForButtons) ASSERT_TRUE(waitForResultButtons(h)) << c.what;
+        else h.advance(1.5);
+        EXPECT_EQ(SaveData::loadInt(kKeyGameInterstitial), 1) << c.what << ": the step ran too early";
+        if (c.replay) ASSERT_TRUE(h.tap(h.button("btn_play.png"))) << c.what;
+        else h.pressKey(engine::kKeyBack);
+        EXPECT_EQ(h.java().count("displayInterstitial"), 1u) << c.what;
+        EXPECT_EQ(SaveData::loadInt(kKeyGameInterstitial), 2) << c.what;
+        h.advance(3.0);
+        EXPECT_EQ(h.java().count("displayInterstitial"), 1u) << c.what;
+        EXPECT_EQ(SaveData::loadInt(kKeyGameInterstitial), 2) << c.what;
+    }
+}
+
 std::vector<uint8_t> readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

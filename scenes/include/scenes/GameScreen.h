@@ -103,6 +103,8 @@ protected:
     std::string shareText;
     int gameState = 0;
     bool leaving = false;
+    // The advert step runs once per result screen.
+    bool interstitialDone = false;
 
     const int zOrderBack = 0;
     const int zOrderResult = 200;
