@@ -32,7 +32,7 @@ void BM_OrderFrame(benchmark::State& state) {
     if (!order) return state.SkipWithError("the Order game did not open");
     size_t next = 0;
     for (auto _ : state) {
-        if (order->getGameState() == 1) {
+        if (order->getGameState() == GameState::kAcceptingTaps) {
             const auto& path = order->getOrderList();
             if (next < path.size()) {
                 auto* cell = order->getMoonSprite(path[next++]);
@@ -46,7 +46,7 @@ void BM_OrderFrame(benchmark::State& state) {
         }
         game.step(kFrame);
     }
-    if (order->getGameState() == 3) state.SkipWithError("the scripted player lost");
+    if (order->getGameState() == GameState::kOver) state.SkipWithError("the scripted player lost");
 }
 
 BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond);

@@ -18,7 +18,7 @@ bool playOrderRound(bench::GameSession& game) {
     auto* order = sceneq::find<PlayOrder>();
     if (!order) return false;
     for (int level = 1; level <= 6; ++level) {
-        if (!game.advanceUntil([&] { return order->getGameState() == 1; }, 30)) return false;
+        if (!game.advanceUntil([&] { return order->getGameState() == GameState::kAcceptingTaps; }, 30)) return false;
         const auto path = order->getOrderList();
         if (level == 6) {
             game.tap(order->getMoonSprite(path[0]));

@@ -113,12 +113,12 @@ void playOrder(DemoPlayer& p) {
     bool photographed = false;
     for (int level = 1; level <= 4; ++level) {
         // Watch the demonstration, then tap the path back; the last level is lost on purpose.
-        if (!photographed && p.advanceUntil([&] { return game->getGameState() == 0 && !game->getOrderList().empty(); }, 10)) {
+        if (!photographed && p.advanceUntil([&] { return game->getGameState() == GameState::kShowing && !game->getOrderList().empty(); }, 10)) {
             p.advance(0.25);
             p.photo("02-order-demonstration.png");
             photographed = true;
         }
-        if (!p.advanceUntil([&] { return game->getGameState() == 1; }, 20)) return p.fail("Order never opened for taps");
+        if (!p.advanceUntil([&] { return game->getGameState() == GameState::kAcceptingTaps; }, 20)) return p.fail("Order never opened for taps");
         const auto path = game->getOrderList();
         if (level == 4) {
             p.tap(game->getMoonSprite(path[0]));
@@ -188,11 +188,11 @@ void playMatrix(DemoPlayer& p) {
     if (!game) return p.fail("the Matrix game did not open");
     for (int stage = 1; stage <= 3; ++stage) {
         if (stage == 2) {
-            p.advanceUntil([&] { return game->getGameState() == 0 && !game->getRabbitCells().empty(); }, 10);
+            p.advanceUntil([&] { return game->getGameState() == GameState::kShowing && !game->getRabbitCells().empty(); }, 10);
             p.advance(0.5);
             p.photo("07-matrix-rabbits.png");
         }
-        if (!p.advanceUntil([&] { return game->getGameState() == 1; }, 20)) return p.fail("Matrix never opened for taps");
+        if (!p.advanceUntil([&] { return game->getGameState() == GameState::kAcceptingTaps; }, 20)) return p.fail("Matrix never opened for taps");
         const auto rabbits = game->getRabbitCells();
         if (stage == 3) {
             p.tap(game->getCellButton(rabbits[0]));

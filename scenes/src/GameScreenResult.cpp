@@ -9,7 +9,7 @@
 
 #include "engine/action.h"
 #include "scenes/App2AppLayer.h"
-#include "scenes/PlayPosition.h"
+#include "scenes/PositionRules.h"
 #include "util/LocalizedString.h"
 #include "util/UtilitiesFunc.h"
 #include "util/UtilitiesView.h"
@@ -71,7 +71,7 @@ void writeResultValue(const std::array<engine::Sprite*, 4>& row, double value, b
     if (!isTime) return writeDigits(row, int64_t(std::trunc(value)));
     // The score is cut as the clock cut it. The best is a stored whole number
     // of hundredths divided by 100, which times 100 can land a hair below it.
-    writeDigits(row, isBest ? int64_t(std::llround(value * 100)) : PlayPosition::timeHundredths(float(value)));
+    writeDigits(row, isBest ? int64_t(std::llround(value * 100)) : PositionRules::timeHundredths(float(value)));
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/action.h"
+#include "engine/services.h"
 #include "scenes/PlayMatrix.h"
 #include "util/LocalizedString.h"
 #include "util/SaveData.h"
@@ -34,8 +35,8 @@ void PlayMatrix::showStartInfo() {
 void PlayMatrix::finishScheduleLight(float) { startNewMatrix(); }
 
 void PlayMatrix::startNewMatrix() {
-    gameState = 0;
-    rabbitCells = drawRabbitCells(engine::randomSource(), rabbitCount);
+    gameState = GameState::kShowing;
+    rabbitCells = drawRabbitCells(engine::random32, rabbitCount);
     tappedCells.fill(false);
     showSpriteRabbit01(true);
 }
@@ -55,7 +56,7 @@ void PlayMatrix::showSpriteRabbit02() {
 }
 
 void PlayMatrix::showSpriteRabbit03() {
-    gameState = 1;
+    gameState = GameState::kAcceptingTaps;
     showTip();
 }
 
@@ -81,17 +82,16 @@ void PlayMatrix::setSpriteRabbit(engine::Sprite* cell) { setCellTexture(cell, ra
 void PlayMatrix::setSpriteNone(engine::Sprite* cell) { setCellTexture(cell, noneTexture.get()); }
 
 void PlayMatrix::pushCard(engine::Node* sender) {
-    if (!sender || gameState != 1) return;
+    if (!sender) return;
     const int cell = sender->getTag();
-    if (cell < 0 || cell >= kCellCount || tappedCells[size_t(cell)]) return;
-
-    auto found = std::find(rabbitCells.begin(), rabbitCells.end(), cell);
-    if (found == rabbitCells.end()) {
+    const Tap tap = judgeMatrixTap(gameState, rabbitCells, tappedCells, cell);
+    if (tap == Tap::Ignored) return;
+    if (tap == Tap::Miss) {
         endRun(cell);
         return;
     }
 
-    rabbitCells.erase(found);
+    rabbitCells.erase(std::find(rabbitCells.begin(), rabbitCells.end(), cell));
     tappedCells[size_t(cell)] = true;
     UtilitiesFunc::playSe("se_click.mp3", seEnabled);
     ++hitCount;
@@ -102,9 +102,9 @@ void PlayMatrix::pushCard(engine::Node* sender) {
     okSprites[size_t(cell)]->setOpacity(0);
     showRabbitMatrix(cardSprites[size_t(cell)], true);
 
-    if (hitCount == rabbitCount) {
+    if (tap == Tap::Cleared) {
         UtilitiesFunc::playSe("se_ok.mp3", seEnabled);
-        gameState = 2;
+        gameState = GameState::kCleared;
         clearedCount = rabbitCount;
         rabbitCount = nextRabbitCount(rabbitCount);
         runAction(engine::Sequence::create({
@@ -126,14 +126,14 @@ void PlayMatrix::endRun(int wrongCell) {
     }
     for (auto* ok : okSprites)
         if (ok->isVisible()) UtilitiesView::fadeInAnime(ok, 1.0f);
-    gameState = 3;
+    gameState = GameState::kOver;
 
-    const int best = SaveData::loadInt(kKeyMBestScore);
-    resultBest = best;
-    resultScore = score;
-    if (score > best) SaveData::saveInt(kKeyMBestScore, score);
-    scoreStep = scoreStepForScore(score);
+    const RunResult r = finishRun(score, SaveData::loadInt(kKeyMBestScore));
+    if (r.newBest) SaveData::saveInt(kKeyMBestScore, r.score);
+    resultBest = r.best;
+    resultScore = r.score;
+    scoreStep = r.step;
     scoreCount = 0;
-    sakuraLevel = sakuraLevelForScore(score);
+    sakuraLevel = r.sakura;
     showResultView();
 }

@@ -84,3 +84,16 @@ void PlayOrder::startGame() {
     resetSelected();
     showStartInfo();
 }
+
+int PlayOrder::getResultSakuraLevel(double score) const { return sakuraLevelForLevel(int(score)); }
+
+float PlayOrder::getResultScorePercent(float score) const { return scorePercentForLevel(score); }
+
+std::array<std::string, 4> PlayOrder::shareLines(float percent) const {
+    return {
+        LocalizedFormat("PlayOrderShareText01", "PlayOrderShareText01", "i", level),
+        LocalizedFormat("PlayOrderShareText02", "PlayOrderShareText02", "i", orderLength),
+        LocalizedFormat("PlayOrderShareText03", "PlayOrderShareText03", "d", double(percent) / 10.0),
+        LocalizedString("PlayOrderShareText04", "PlayOrderShareText04"),
+    };
+}

@@ -52,8 +52,8 @@ void PlayOrder::finishScheduleStart(float dt) {
 void PlayOrder::finishScheduleLight(float) { startNewOrder(); }
 
 void PlayOrder::startNewOrder() {
-    gameState = 0;
-    orderList = drawOrderPath(level, [] { return engine::random32(); });
+    gameState = GameState::kShowing;
+    orderList = drawOrderPath(level, engine::random32);
     showSpriteSun01(true);
 }
 
@@ -82,16 +82,16 @@ void PlayOrder::showSpriteSun03() {
         showSpriteSun01(true);
         return;
     }
-    gameState = 1;
+    gameState = GameState::kAcceptingTaps;
     tipLabel->setString(tipText("PlayOrderTipClick", touchIndex, orderLength));
 }
 
 void PlayOrder::pushCard(engine::Node* sender) {
-    if (gameState != 1 || leaving || !sender || !sender->getParent()) return;
+    if (leaving || !sender || !sender->getParent()) return;
     const int i = sender->getParent()->getTag() - tagCard;
-    if (i < 0 || i >= cardCount || touchIndex >= int(orderList.size())) return;
-
-    if (orderList[size_t(touchIndex)] != i) {
+    const Tap tap = judgeOrderTap(gameState, orderList, touchIndex, i);
+    if (tap == Tap::Ignored) return;
+    if (tap == Tap::Wrong) {
         endRun(i);
         return;
     }
@@ -101,9 +101,9 @@ void PlayOrder::pushCard(engine::Node* sender) {
     if (touchIndex >= 1) showCellSettle(orderList[size_t(touchIndex - 1)], moonTexture.get(), 0.888f);
     touchIndex += 1;
     tipLabel->setString(tipText("PlayOrderTipClick", touchIndex, orderLength));
-    if (touchIndex >= orderLength) {
+    if (tap == Tap::Cleared) {
         UtilitiesFunc::playSe("se_ok.mp3", seEnabled);
-        gameState = 2;
+        gameState = GameState::kCleared;
         runAction(engine::Sequence::create({engine::Delay::create(clearWaitTime),
                                             engine::CallFunc::create([this](engine::Node*) { resetSelected(); }),
                                             engine::CallFunc::create([this](engine::Node*) { showStartInfo(); })}));
@@ -117,14 +117,14 @@ void PlayOrder::endRun(int tapped) {
     moonSprites[size_t(expected)]->setTexture(sunTexture.get());
     okSprites[size_t(tapped)]->setVisible(false);
     ngSprites[size_t(tapped)]->setVisible(true);
-    gameState = 3;
+    gameState = GameState::kOver;
 
-    // resultBest keeps the record as it was: the result screen shows it.
-    resultBest = SaveData::loadInt(kKeyOBestLevel);
-    resultScore = level;
-    if (level > resultBest) SaveData::saveInt(kKeyOBestLevel, level);
+    const RunResult r = finishRun(level, SaveData::loadInt(kKeyOBestLevel));
+    if (r.newBest) SaveData::saveInt(kKeyOBestLevel, r.score);
+    resultBest = r.best;
+    resultScore = r.score;
     scoreCount = 0;
-    scoreStep = level < 17 ? 1 : level / 17;
-    sakuraLevel = getResultSakuraLevel(level);
+    scoreStep = r.step;
+    sakuraLevel = r.sakura;
     showResultView();
 }

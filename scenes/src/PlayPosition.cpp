@@ -3,6 +3,7 @@
 #include "scenes/PlayPosition.h"
 
 #include "engine/director.h"
+#include "engine/services.h"
 #include "util/LocalizedString.h"
 #include "util/UtilitiesFunc.h"
 #include "util/UtilitiesView.h"
@@ -76,8 +77,8 @@ void PlayPosition::resetNumbers() {
 
     pictureFiles.clear();
     for (int i = 0; i < kPictureCount; ++i) pictureFiles.push_back(pictureFile(i));
-    cardPictures = dealPictures(engine::randomSource());
-    cardStates.assign(kCardCount, 0);
+    cardPictures = dealPictures(engine::random32);
+    cardStates.assign(kCardCount, kFaceDown);
     turning.fill(false);
     rising.fill(false);
 }

@@ -11,68 +11,23 @@ void PlayPosition::update(float dt) {
     if (timerLabel) timerLabel->setString(getFormatTime(elapsedTime));
 }
 
-bool PlayPosition::canTurn(const std::vector<int>& cells) const {
-    // A second flip on a turning card would fight the first over its
-    // picture and its state.
-    for (int cell : cells)
-        if (turning[size_t(cell)]) return false;
-    return true;
-}
-
 void PlayPosition::pushCard(engine::Node* sender) {
-    if (finished) return;
     auto* menu = sender ? sender->getParent() : nullptr;
     if (!menu) return;
     const int cell = menu->getTag() - tagButton;
-    if (cell < 0 || cell >= int(cardStates.size()) || cell >= kCardCount) return;
-
-    const int state = cardStates[size_t(cell)];
-    if (state == 2) {
-        UtilitiesFunc::playSe("se_click.mp3", seEnabled);
-        return;
-    }
-    if (!canTurn({cell})) return;
-    if (state == 1) {
-        UtilitiesFunc::playSe("se_click.mp3", seEnabled);
-        turnCard(cell);
-        return;
-    }
-
-    std::vector<int> up;
-    int risingCount = 0;
-    for (int i = 0; i < kCardCount; ++i) {
-        if (cardStates[size_t(i)] == 1) up.push_back(i);
-        if (rising[size_t(i)]) ++risingCount;
-    }
-    // A card turning up counts as up only at its middle. Two quick taps may
-    // both turn up uncompared; anything more would leave three cards up,
-    // except a tap that pairs with the one card already up.
-    const bool pairsWithUp = up.size() == 1 && cardPictures[size_t(up[0])] == cardPictures[size_t(cell)];
-    if (risingCount > 0 && int(up.size()) + risingCount >= 2 && !pairsWithUp) return;
-    if (up.size() >= 2 && !canTurn(up)) return;
+    const Tap tap = judgePositionTap(Cards{cardPictures, cardStates, turning, rising, finished != 0}, cell);
+    if (!tap.click) return;
 
     UtilitiesFunc::playSe("se_click.mp3", seEnabled);
-    if (up.empty()) {
-        turnCard(cell);
-    } else if (up.size() == 1) {
-        const int u = up[0];
-        if (cardPictures[size_t(u)] == cardPictures[size_t(cell)]) {
-            cardStates[size_t(u)] = 2;
-            cardStates[size_t(cell)] = 2;
-            setCardImage(cardSprites[size_t(cell)], pictureFiles[size_t(cardPictures[size_t(cell)])]);
-            pairCardAction01(cardSprites[size_t(u)]);
-            pairCardAction01(cardSprites[size_t(cell)]);
-        } else {
-            turnCard(cell);
-        }
-    } else {
-        turnCard(cell);
-        for (int u : up) turnCard(u);
-    }
-
-    for (int s : cardStates)
-        if (s != 2) return;
-    endRun();
+    for (int c : tap.flips) turnCard(c);
+    if (tap.pairedWith < 0) return;
+    // Matched at once: the tapped card shows its picture without a flip.
+    cardStates[size_t(tap.pairedWith)] = kMatched;
+    cardStates[size_t(cell)] = kMatched;
+    setCardImage(cardSprites[size_t(cell)], pictureFiles[size_t(cardPictures[size_t(cell)])]);
+    pairCardAction01(cardSprites[size_t(tap.pairedWith)]);
+    pairCardAction01(cardSprites[size_t(cell)]);
+    if (tap.cleared) endRun();
 }
 
 void PlayPosition::turnCard(int cell) { flipCardAction01(cardSprites[size_t(cell)]); }
@@ -87,7 +42,7 @@ void PlayPosition::flipCardAction01(engine::Node* card) {
     const int cell = card->getTag() - tagCard;
     if (cell < 0 || cell >= kCardCount) return;
     turning[size_t(cell)] = true;
-    rising[size_t(cell)] = cardStates[size_t(cell)] == 0;
+    rising[size_t(cell)] = cardStates[size_t(cell)] == kFaceDown;
     const FlipAngles a = flipAngles(cell % 4);
     card->runAction(engine::Sequence::create({
         engine::OrbitFlip::create(flipTime, 0, a.firstDelta),
@@ -100,13 +55,9 @@ void PlayPosition::flipCardAction02(engine::Node* card) {
     if (cell < 0 || cell >= kCardCount) return;
     auto* sprite = cardSprites[size_t(cell)];
     int& state = cardStates[size_t(cell)];
-    if (state == 1) {
-        state = 0;
-        setCardImage(sprite, backFile);
-    } else if (state == 0) {
-        state = 1;
-        setCardImage(sprite, pictureFiles[size_t(cardPictures[size_t(cell)])]);
-    }
+    const int before = state;
+    state = stateAfterFlip(before);
+    if (state != before) setCardImage(sprite, state == kFaceUp ? pictureFiles[size_t(cardPictures[size_t(cell)])] : backFile);
     rising[size_t(cell)] = false;
     const FlipAngles a = flipAngles(cell % 4);
     card->runAction(engine::Sequence::create({

@@ -40,7 +40,7 @@ size_t shareFromAResult(harness::Harness& h) {
     // Driven by the game's state, not its sounds: a store that cannot be
     // read leaves the sound switch off.
     PlayOrder* game = ordertest::startOrder(h);
-    if (!game || !h.advanceUntil([&] { return game->getGameState() == 1; }, 30)) return size_t(-1);
+    if (!game || !h.advanceUntil([&] { return game->getGameState() == GameState::kAcceptingTaps; }, 30)) return size_t(-1);
     const int wrong = (game->getOrderList().front() + 1) % PlayOrder::cardCount;
     h.tap(game->getMoonSprite(wrong));
     if (!ordertest::waitForResultButtons(h)) return size_t(-1);

@@ -61,10 +61,10 @@ TEST(KeyboardPlay, OrderGameToLevelThreeFromTheMenu) {
     auto* game = h.find<PlayOrder>();
     ASSERT_NE(game, nullptr) << "Enter on the focused Order button did not open the game";
     for (int level = 1; level <= 2; ++level) {
-        ASSERT_TRUE(h.advanceUntil([&] { return game->getGameState() == 1; }, 20));
+        ASSERT_TRUE(h.advanceUntil([&] { return game->getGameState() == GameState::kAcceptingTaps; }, 20));
         for (int cell : game->getOrderList()) pressWithKeys(h, orderCellButton(h, game, cell), engine::kKeySpace);
     }
-    ASSERT_TRUE(h.advanceUntil([&] { return game->getLevel() == 3 && game->getGameState() == 1; }, 20));
+    ASSERT_TRUE(h.advanceUntil([&] { return game->getLevel() == 3 && game->getGameState() == GameState::kAcceptingTaps; }, 20));
     EXPECT_EQ(game->getLevel(), 3);
     EXPECT_FALSE(game->isResultShown());
 }

@@ -64,7 +64,7 @@ public:
             auto* game = h_.find<PlayOrder>();
             if (!game) return false;
             for (int level = 1; level <= (replay ? 1 : 4); ++level) {
-                if (!h_.advanceUntil([&] { return game->getGameState() == 1; }, 30)) return false;
+                if (!h_.advanceUntil([&] { return game->getGameState() == GameState::kAcceptingTaps; }, 30)) return false;
                 const auto path = game->getOrderList();
                 if (level == (replay ? 1 : 4)) {
                     tap(game->getMoonSprite(path[0] == 0 ? 15 : 0));
@@ -111,7 +111,7 @@ public:
         auto* game = h_.find<PlayMatrix>();
         if (!game) return false;
         for (int stage = 1; stage <= 3; ++stage) {
-            if (!h_.advanceUntil([&] { return game->getGameState() == 1; }, 30)) return false;
+            if (!h_.advanceUntil([&] { return game->getGameState() == GameState::kAcceptingTaps; }, 30)) return false;
             const auto rabbits = game->getRabbitCells();
             if (stage == 3) {
                 for (int cell = 0; cell < PlayMatrix::kCellCount; ++cell)

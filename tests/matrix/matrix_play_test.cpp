@@ -64,7 +64,7 @@ protected:
         if (!h->advanceUntil([&] { return countEffect("se_kick.mp3") > kicks; }, 10)) return {};
         h->advance(0.25);
         const std::vector<int> cells = cellsShowing(kRabbit);
-        if (!h->advanceUntil([&] { return game->getGameState() == 1; }, 10)) return {};
+        if (!h->advanceUntil([&] { return game->getGameState() == GameState::kAcceptingTaps; }, 10)) return {};
         return cells;
     }
     int emptyCell(const std::vector<int>& rabbits) const {
@@ -125,16 +125,16 @@ TEST_F(MatrixScreen, StageTimingFromAnnouncementToTaps) {
     EXPECT_EQ(countEffect("se_kick.mp3"), 0);
     h->advance(0.1);
     EXPECT_EQ(countEffect("se_kick.mp3"), 1);
-    EXPECT_EQ(game->getGameState(), 0);
+    EXPECT_EQ(game->getGameState(), GameState::kShowing);
     h->advance(0.2);
     EXPECT_EQ(cellsShowing(kRabbit).size(), 3u);
     h->advance(1.6);  // 3.85 s
     EXPECT_EQ(countEffect("se_kick.mp3"), 2);
     h->advance(0.15);  // 4.0 s
     EXPECT_TRUE(cellsShowing(kRabbit).empty());
-    EXPECT_EQ(game->getGameState(), 0);
+    EXPECT_EQ(game->getGameState(), GameState::kShowing);
     h->advance(0.1);  // 4.1 s
-    EXPECT_EQ(game->getGameState(), 1);
+    EXPECT_EQ(game->getGameState(), GameState::kAcceptingTaps);
     EXPECT_EQ(game->getTipLabel()->getString(), "Found 0 / 3");
 }
 
@@ -153,7 +153,7 @@ TEST_F(MatrixScreen, PlayerClearsFourStagesThenMisses) {
     tap(rabbits[1]);
     tap(rabbits[2]);
     EXPECT_EQ(countEffect("se_ok.mp3"), 1);
-    EXPECT_EQ(game->getGameState(), 2);
+    EXPECT_EQ(game->getGameState(), GameState::kCleared);
     EXPECT_EQ(game->getRabbitCount(), 4);
 
     // Stages 2 to 4, then a tap on an empty cell of stage 5.
@@ -162,7 +162,7 @@ TEST_F(MatrixScreen, PlayerClearsFourStagesThenMisses) {
     ASSERT_EQ(missed.size(), 7u);
     EXPECT_EQ(game->getScore(), 18);
     EXPECT_EQ(game->getClearedCount(), 6);
-    EXPECT_EQ(game->getGameState(), 3);
+    EXPECT_EQ(game->getGameState(), GameState::kOver);
     EXPECT_EQ(countEffect("se_click.mp3"), 18);
     EXPECT_EQ(countEffect("se_ok.mp3"), 4);
     EXPECT_EQ(countEffect("se_kick.mp3"), 10);
@@ -209,8 +209,8 @@ TEST_F(MatrixScreen, TapsOutsideTheirTurnChangeNothing) {
     tap(rabbits[0]);  // while the rabbits are shown
     tap(emptyCell(rabbits));
     EXPECT_EQ(game->getScore(), 0);
-    EXPECT_EQ(game->getGameState(), 0);
-    ASSERT_TRUE(h->advanceUntil([&] { return game->getGameState() == 1; }, 5));
+    EXPECT_EQ(game->getGameState(), GameState::kShowing);
+    ASSERT_TRUE(h->advanceUntil([&] { return game->getGameState() == GameState::kAcceptingTaps; }, 5));
     EXPECT_EQ(countEffect("se_click.mp3"), 0);
     EXPECT_EQ(countEffect("se_cancel.mp3"), 0);
 
@@ -220,9 +220,9 @@ TEST_F(MatrixScreen, TapsOutsideTheirTurnChangeNothing) {
     EXPECT_EQ(countEffect("se_click.mp3"), 1);
     tap(rabbits[1]);
     tap(rabbits[2]);
-    ASSERT_EQ(game->getGameState(), 2);
+    ASSERT_EQ(game->getGameState(), GameState::kCleared);
     tap(emptyCell(rabbits));  // after the stage is cleared
-    EXPECT_EQ(game->getGameState(), 2);
+    EXPECT_EQ(game->getGameState(), GameState::kCleared);
     EXPECT_EQ(countEffect("se_cancel.mp3"), 0);
     EXPECT_EQ(countEffect("se_click.mp3"), 3);
 }

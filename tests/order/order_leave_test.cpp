@@ -31,7 +31,7 @@ bool reachDemonstration(harness::Harness& h, PlayOrder*) {
 }
 
 bool reachTurn(harness::Harness& h, PlayOrder* game) {
-    return h.advanceUntil([&] { return game->getGameState() == 1; }, 10);
+    return h.advanceUntil([&] { return game->getGameState() == GameState::kAcceptingTaps; }, 10);
 }
 
 bool reachPause(harness::Harness& h, PlayOrder* game) {
@@ -134,21 +134,21 @@ bool reachAnnouncement(harness::Harness& h, PlayOrder*) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryMoment, OrderLeave,
-    ::testing::Values(LeaveCase{"PopIn", reachPopIn, 0, Input::BackKey},
-                      LeaveCase{"PopIn", reachPopIn, 0, Input::BackButton},
-                      LeaveCase{"Announcement", reachAnnouncement, 0, Input::Backspace},
-                      LeaveCase{"Announcement", reachAnnouncement, 0, Input::BackButton},
-                      LeaveCase{"Demonstration", reachDemonstration, 0, Input::BackKey},
-                      LeaveCase{"Demonstration", reachDemonstration, 0, Input::BackButton},
-                      LeaveCase{"Turn", reachTurn, 1, Input::BackKey},
-                      LeaveCase{"Turn", reachTurn, 1, Input::BackButton},
-                      LeaveCase{"Pause", reachPause, 2, Input::BackKey},
-                      LeaveCase{"Pause", reachPause, 2, Input::BackButton},
-                      LeaveCase{"CountUp", reachCountUp, 3, Input::Backspace},
-                      LeaveCase{"CountUp", reachCountUp, 3, Input::BackButton},
-                      LeaveCase{"Buttons", reachButtons, 3, Input::BackKey},
-                      LeaveCase{"Buttons", reachButtons, 3, Input::BackButton},
-                      LeaveCase{"Turn", reachTurn, 1, Input::BackKey, false}),
+    ::testing::Values(LeaveCase{"PopIn", reachPopIn, GameState::kShowing, Input::BackKey},
+                      LeaveCase{"PopIn", reachPopIn, GameState::kShowing, Input::BackButton},
+                      LeaveCase{"Announcement", reachAnnouncement, GameState::kShowing, Input::Backspace},
+                      LeaveCase{"Announcement", reachAnnouncement, GameState::kShowing, Input::BackButton},
+                      LeaveCase{"Demonstration", reachDemonstration, GameState::kShowing, Input::BackKey},
+                      LeaveCase{"Demonstration", reachDemonstration, GameState::kShowing, Input::BackButton},
+                      LeaveCase{"Turn", reachTurn, GameState::kAcceptingTaps, Input::BackKey},
+                      LeaveCase{"Turn", reachTurn, GameState::kAcceptingTaps, Input::BackButton},
+                      LeaveCase{"Pause", reachPause, GameState::kCleared, Input::BackKey},
+                      LeaveCase{"Pause", reachPause, GameState::kCleared, Input::BackButton},
+                      LeaveCase{"CountUp", reachCountUp, GameState::kOver, Input::Backspace},
+                      LeaveCase{"CountUp", reachCountUp, GameState::kOver, Input::BackButton},
+                      LeaveCase{"Buttons", reachButtons, GameState::kOver, Input::BackKey},
+                      LeaveCase{"Buttons", reachButtons, GameState::kOver, Input::BackButton},
+                      LeaveCase{"Turn", reachTurn, GameState::kAcceptingTaps, Input::BackKey, false}),
     caseName);
 
 TEST(OrderKeys, OtherKeysAreIgnored) {

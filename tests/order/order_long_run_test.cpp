@@ -55,7 +55,7 @@ LevelSeen watchLevel(harness::Harness& h, PlayOrder* game) {
                 seen.path.push_back(lit.size() == 1 ? lit.front() : -1);
                 seen.kicks.push_back(now());
             }
-            return game->getGameState() == 1;
+            return game->getGameState() == GameState::kAcceptingTaps;
         },
         30, frame);
     return seen;
@@ -91,7 +91,7 @@ TEST(OrderLongRun, FortyEightLevelsKeepTheirTimelineAndTheResultCountsInSteps) {
         }
         for (int cell : seen.path) tapCell(h, game, cell);
         clearedAt = now();
-        ASSERT_EQ(game->getGameState(), 2);
+        ASSERT_EQ(game->getGameState(), GameState::kCleared);
     }
 
     std::vector<std::string> counted;

@@ -66,7 +66,7 @@ TEST_P(OrderPerfectPlayer, ClearsFiveLevelsThenTapsWrong) {
             EXPECT_TRUE(contains(h.visibleTexts(), format(lang.tipClick, step + 1, length)));
         }
         heard.push_back("se_ok.mp3");
-        EXPECT_EQ(game->getGameState(), 2);
+        EXPECT_EQ(game->getGameState(), GameState::kCleared);
     }
 
     std::vector<int> shown;
@@ -74,7 +74,7 @@ TEST_P(OrderPerfectPlayer, ClearsFiveLevelsThenTapsWrong) {
     ASSERT_EQ(shown.size(), 4u);
     heard.insert(heard.end(), 4, "se_kick.mp3");
     heard.push_back("se_cancel.mp3");
-    EXPECT_EQ(game->getGameState(), 3);
+    EXPECT_EQ(game->getGameState(), GameState::kOver);
     EXPECT_EQ(cellsShowing(h, game, "bg_order_ok.png"), std::vector<int>{shown.front()});
     EXPECT_EQ(cellsShowing(h, game, "bg_order_ng.png"), std::vector<int>{wrong});
     EXPECT_EQ(cellsShowing(h, game, "bg_order_sun.png"), std::vector<int>{shown.front()});
@@ -137,7 +137,7 @@ TEST_F(OrderBoard, TheDemonstrationFollowsTheRandomSourceAndRevisitsAreTappedBac
     tapCell(h, game, 5);
     h.advance(0.2);
     EXPECT_EQ(cellsShowing(h, game, "bg_order_sun.png"), std::vector<int>{5});
-    EXPECT_EQ(game->getGameState(), 2);
+    EXPECT_EQ(game->getGameState(), GameState::kCleared);
     EXPECT_EQ(h.effects().back(), "se_ok.mp3");
     // After the pause the board is all moons again and level 2 is announced.
     h.advance(0.5);
@@ -151,14 +151,14 @@ TEST_F(OrderBoard, EffectsAreSilentWhenTheSwitchIsOff) {
     SaveData::saveBool(kKeyPlaySe, false);
     PlayOrder* game = startOrder(h);
     // Nothing to listen for: the player reads the path off the game.
-    auto turn = [&] { return h.advanceUntil([&] { return game->getGameState() == 1; }, 10); };
+    auto turn = [&] { return h.advanceUntil([&] { return game->getGameState() == GameState::kAcceptingTaps; }, 10); };
     ASSERT_TRUE(turn());
     for (int cell : game->getOrderList()) tapCell(h, game, cell);
     ASSERT_TRUE(turn());
     tapCell(h, game, (game->getOrderList().front() + 1) % PlayOrder::cardCount);
     ASSERT_TRUE(waitForResultButtons(h));
     h.advance(1.0);
-    EXPECT_EQ(game->getGameState(), 3);
+    EXPECT_EQ(game->getGameState(), GameState::kOver);
     EXPECT_TRUE(h.effects().empty());
 }
 
@@ -219,7 +219,7 @@ TEST_F(OrderBoard, TapsOutsideThePlayersTurnChangeNothing) {
         tapCell(h, game, cell);
         h.advance(1.0 / 60.0);
     }
-    ASSERT_EQ(game->getGameState(), 2);
+    ASSERT_EQ(game->getGameState(), GameState::kCleared);
 
     // During the 0.5 s pause after the cleared level.
     h.advance(0.2);
@@ -228,11 +228,11 @@ TEST_F(OrderBoard, TapsOutsideThePlayersTurnChangeNothing) {
     EXPECT_TRUE(snapshot(h, game) == before) << "during the pause";
     h.advance(0.4);
     EXPECT_EQ(game->getLevel(), 2);
-    EXPECT_EQ(game->getGameState(), 2);
+    EXPECT_EQ(game->getGameState(), GameState::kCleared);
 
     // After the wrong tap that ends the run.
     failLevel(h, game);
-    ASSERT_EQ(game->getGameState(), 3);
+    ASSERT_EQ(game->getGameState(), GameState::kOver);
     before = snapshot(h, game);
     tapEveryCell(h, game);
     EXPECT_TRUE(snapshot(h, game) == before) << "after the run ended";

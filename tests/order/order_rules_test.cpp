@@ -1,13 +1,13 @@
 // The Order game's rules as plain functions: path length by level, the
-// path drawn from the random source, the blossom rating and the share
-// percentile at the boundaries that matter.
+// path drawn from the random source, the judgement of a tap, the blossom
+// rating, the record and the share percentile at the boundaries that matter.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <random>
 #include <set>
 
-#include "scenes/PlayOrder.h"
+#include "scenes/OrderRules.h"
 
 namespace {
 
@@ -16,16 +16,16 @@ TEST(OrderPathLength, FollowsTheSquareRootOfTheLevelUpToSixteen) {
     const Case cases[] = {{1, 3},   {3, 3},   {4, 4},   {8, 4},   {9, 5},   {15, 5},  {16, 6},  {24, 6},
                           {25, 7},  {35, 7},  {36, 8},  {48, 8},  {49, 9},  {99, 11}, {100, 12}, {195, 15},
                           {196, 16}, {255, 16}, {100000, 16}};
-    for (const auto& c : cases) EXPECT_EQ(PlayOrder::orderLengthForLevel(c.level), c.length) << "level " << c.level;
+    for (const auto& c : cases) EXPECT_EQ(OrderRules::orderLengthForLevel(c.level), c.length) << "level " << c.level;
 }
 
 TEST(OrderPathNeighbours, CornerEdgeAndInnerCellsInAscendingOrder) {
-    EXPECT_EQ(PlayOrder::neighbourCells(0), (std::vector<int>{1, 4, 5}));
-    EXPECT_EQ(PlayOrder::neighbourCells(15), (std::vector<int>{10, 11, 14}));
-    EXPECT_EQ(PlayOrder::neighbourCells(1), (std::vector<int>{0, 2, 4, 5, 6}));
-    EXPECT_EQ(PlayOrder::neighbourCells(7), (std::vector<int>{2, 3, 6, 10, 11}));
-    EXPECT_EQ(PlayOrder::neighbourCells(5), (std::vector<int>{0, 1, 2, 4, 6, 8, 9, 10}));
-    EXPECT_EQ(PlayOrder::neighbourCells(10), (std::vector<int>{5, 6, 7, 9, 11, 13, 14, 15}));
+    EXPECT_EQ(OrderRules::neighbourCells(0), (std::vector<int>{1, 4, 5}));
+    EXPECT_EQ(OrderRules::neighbourCells(15), (std::vector<int>{10, 11, 14}));
+    EXPECT_EQ(OrderRules::neighbourCells(1), (std::vector<int>{0, 2, 4, 5, 6}));
+    EXPECT_EQ(OrderRules::neighbourCells(7), (std::vector<int>{2, 3, 6, 10, 11}));
+    EXPECT_EQ(OrderRules::neighbourCells(5), (std::vector<int>{0, 1, 2, 4, 6, 8, 9, 10}));
+    EXPECT_EQ(OrderRules::neighbourCells(10), (std::vector<int>{5, 6, 7, 9, 11, 13, 14, 15}));
 }
 
 bool touching(int a, int b) {
@@ -37,8 +37,8 @@ TEST(OrderPath, EveryStepTouchesTheCellBeforeForManySeedsAndLevels) {
         std::mt19937 engine(seed);
         auto draw = [&] { return uint32_t(engine()); };
         for (int level = 1; level <= 40; ++level) {
-            const auto path = PlayOrder::drawOrderPath(level, draw);
-            ASSERT_EQ(int(path.size()), PlayOrder::orderLengthForLevel(level)) << "seed " << seed << " level " << level;
+            const auto path = OrderRules::drawOrderPath(level, draw);
+            ASSERT_EQ(int(path.size()), OrderRules::orderLengthForLevel(level)) << "seed " << seed << " level " << level;
             for (size_t i = 0; i < path.size(); ++i) {
                 ASSERT_GE(path[i], 0);
                 ASSERT_LT(path[i], 16);
@@ -55,7 +55,7 @@ TEST(OrderPath, PicksByRemainderAmongTheNeighboursAndMayComeBack) {
     // neighbours of 4 are 0 1 5 8 9, 7 % 5 picks 5 again.
     std::vector<uint32_t> values{21, 3, 7};
     size_t next = 0;
-    const auto path = PlayOrder::drawOrderPath(1, [&] { return values[next++]; });
+    const auto path = OrderRules::drawOrderPath(1, [&] { return values[next++]; });
     EXPECT_EQ(path, (std::vector<int>{5, 4, 5}));
     EXPECT_EQ(next, 3u);
 }
@@ -66,16 +66,58 @@ TEST(OrderPath, EveryNeighbourCanBePicked) {
     for (uint32_t pick = 0; pick < 6; ++pick) {
         std::vector<uint32_t> values{0, pick};
         size_t next = 0;
-        seen.insert(PlayOrder::drawOrderPath(1, [&] { return values[next++ % 2]; })[1]);
+        seen.insert(OrderRules::drawOrderPath(1, [&] { return values[next++ % 2]; })[1]);
     }
     EXPECT_EQ(seen, (std::set<int>{1, 4, 5}));
+}
+
+TEST(OrderTap, JudgementTable) {
+    // The path 5, 6, 5 comes back to a cell.
+    const std::vector<int> path{5, 6, 5};
+    using Tap = OrderRules::Tap;
+    struct Case {
+        const char* what;
+        int state, tapsSoFar, cell;
+        Tap tap;
+    };
+    const Case cases[] = {
+        {"the first cell", GameState::kAcceptingTaps, 0, 5, Tap::Correct},
+        {"the second", GameState::kAcceptingTaps, 1, 6, Tap::Correct},
+        {"the revisited cell, last", GameState::kAcceptingTaps, 2, 5, Tap::Cleared},
+        {"the first cell again, out of turn", GameState::kAcceptingTaps, 1, 5, Tap::Wrong},
+        {"a cell off the path", GameState::kAcceptingTaps, 0, 0, Tap::Wrong},
+        {"during the demonstration", GameState::kShowing, 0, 5, Tap::Ignored},
+        {"after the level is cleared", GameState::kCleared, 3, 5, Tap::Ignored},
+        {"after a wrong tap", GameState::kOver, 1, 6, Tap::Ignored},
+        {"past the path's end", GameState::kAcceptingTaps, 3, 5, Tap::Ignored},
+        {"no such cell", GameState::kAcceptingTaps, 0, 16, Tap::Ignored},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OrderRules::judgeOrderTap(c.state, path, c.tapsSoFar, c.cell), c.tap) << c.what;
+}
+
+TEST(OrderRecord, EndOfRunTable) {
+    struct Case { int level, stored; bool newBest; int step, sakura; };
+    const Case cases[] = {
+        {1, 0, true, 1, 1},     // a fresh install: level 1 is the first record
+        {5, 5, false, 1, 2},    // equalled: no record
+        {17, 16, true, 1, 3},   // beaten by one
+        {40, 50, false, 2, 5},
+    };
+    for (const auto& c : cases) {
+        const auto r = OrderRules::finishRun(c.level, c.stored);
+        EXPECT_EQ(r.newBest, c.newBest) << c.level;
+        EXPECT_EQ(r.best, c.stored) << c.level;
+        EXPECT_EQ(r.score, c.level);
+        EXPECT_EQ(r.step, c.step) << c.level;
+        EXPECT_EQ(r.sakura, c.sakura) << c.level;
+    }
 }
 
 TEST(OrderRating, BlossomsAtEveryBoundary) {
     struct Case { int level, blossoms; };
     const Case cases[] = {{0, 1},  {1, 1},  {4, 1},  {5, 2},  {16, 2},  {17, 3},  {25, 3},
                           {26, 4}, {36, 4}, {37, 5}, {64, 5}, {65, 6}, {1000, 6}};
-    for (const auto& c : cases) EXPECT_EQ(PlayOrder::sakuraLevelForLevel(c.level), c.blossoms) << "level " << c.level;
+    for (const auto& c : cases) EXPECT_EQ(OrderRules::sakuraLevelForLevel(c.level), c.blossoms) << "level " << c.level;
 }
 
 TEST(OrderPercentile, PassesThroughTheMiddleAndIsClampedAtBothEnds) {
@@ -92,7 +134,7 @@ TEST(OrderPercentile, PassesThroughTheMiddleAndIsClampedAtBothEnds) {
         {122, 999, 0},        // 86^1.395 + 502 is above 999
         {5000, 999, 0},
     };
-    for (const auto& c : cases) EXPECT_NEAR(PlayOrder::scorePercentForLevel(c.level), c.percent, c.tolerance) << c.level;
+    for (const auto& c : cases) EXPECT_NEAR(OrderRules::scorePercentForLevel(c.level), c.percent, c.tolerance) << c.level;
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ std::vector<int> watchDemonstration(harness::Harness& h, PlayOrder* game) {
                 const auto lit = cellsShowing(h, game, "bg_order_sun.png");
                 seen.push_back(lit.size() == 1 ? lit.front() : -1);
             }
-            return game->getGameState() == 1;
+            return game->getGameState() == GameState::kAcceptingTaps;
         },
         30);
     if (!opened) seen.clear();

@@ -81,7 +81,7 @@ protected:
     // the cards show. Returns the number of taps.
     int playRemembering() {
         std::map<int, std::string> known;
-        auto matched = [&](int cell) { return state(cell) == 2; };
+        auto matched = [&](int cell) { return state(cell) == PlayPosition::kMatched; };
         auto faceDown = [&](int cell) { return shown(cell) == kBack; };
         auto partnerOf = [&](int cell) {
             for (auto& [k, file] : known)
@@ -169,7 +169,7 @@ TEST_F(PositionScreen, RememberingPlayerFinishesAndItsTimeIsTheVirtualClock) {
     EXPECT_EQ(PlayPosition::getFormatTime(game->getElapsedTime()), clockText(t));
     EXPECT_EQ(game->getTimerLabel()->getString(), clockText(t));
     for (int c = 0; c < 16; ++c) {
-        EXPECT_EQ(state(c), 2);
+        EXPECT_EQ(state(c), PlayPosition::kMatched);
         EXPECT_EQ(shown(c), PlayPosition::pictureFile(picture(c)));
     }
     EXPECT_EQ(countEffect("se_ok.mp3"), 1);
@@ -183,7 +183,7 @@ TEST_F(PositionScreen, RememberingPlayerFinishesAndItsTimeIsTheVirtualClock) {
     tap(3);
     h->advance(0.5);
     EXPECT_EQ(countEffect("se_click.mp3"), taps);
-    EXPECT_EQ(state(3), 2);
+    EXPECT_EQ(state(3), PlayPosition::kMatched);
 
     waitForShareText();
     const auto dot = PlayPosition::getFormatTime(final);
@@ -209,21 +209,21 @@ TEST_F(PositionScreen, ForgetfulPlayersMismatchStaysUpUntilTheNextTap) {
     h->advance(kFlipDone);
     tap(other);
     h->advance(5.0);
-    EXPECT_EQ(state(a), 1);
-    EXPECT_EQ(state(other), 1);
+    EXPECT_EQ(state(a), PlayPosition::kFaceUp);
+    EXPECT_EQ(state(other), PlayPosition::kFaceUp);
     EXPECT_EQ(shown(a), PlayPosition::pictureFile(picture(a)));
     EXPECT_EQ(shown(other), PlayPosition::pictureFile(picture(other)));
 
     // The next tap turns both back; their states change at the middle of the flip.
     tap(b);
-    EXPECT_EQ(state(a), 1);
-    EXPECT_EQ(state(b), 0);
+    EXPECT_EQ(state(a), PlayPosition::kFaceUp);
+    EXPECT_EQ(state(b), PlayPosition::kFaceDown);
     h->advance(0.1);
-    EXPECT_EQ(state(a), 1);
+    EXPECT_EQ(state(a), PlayPosition::kFaceUp);
     h->advance(0.06);
-    EXPECT_EQ(state(a), 0);
-    EXPECT_EQ(state(other), 0);
-    EXPECT_EQ(state(b), 1);
+    EXPECT_EQ(state(a), PlayPosition::kFaceDown);
+    EXPECT_EQ(state(other), PlayPosition::kFaceDown);
+    EXPECT_EQ(state(b), PlayPosition::kFaceUp);
     EXPECT_EQ(shown(a), kBack);
     EXPECT_EQ(shown(other), kBack);
     EXPECT_EQ(shown(b), PlayPosition::pictureFile(picture(b)));
@@ -239,7 +239,7 @@ TEST_F(PositionScreen, TapsDuringTheEntranceCountAsTheClockDoes) {
     tap(5);
     EXPECT_EQ(countEffect("se_click.mp3"), 1);
     h->advance(kFlipDone);
-    EXPECT_EQ(state(5), 1);
+    EXPECT_EQ(state(5), PlayPosition::kFaceUp);
     EXPECT_EQ(shown(5), PlayPosition::pictureFile(picture(5)));
 }
 
@@ -256,18 +256,18 @@ TEST_F(PositionScreen, PartnerTappedWhileAMismatchTurnsUpFindsThePair) {
     h->advance(0.05);
     tap(partner);
     EXPECT_EQ(countEffect("se_click.mp3"), 3);
-    EXPECT_EQ(state(a), 2);
-    EXPECT_EQ(state(partner), 2);
+    EXPECT_EQ(state(a), PlayPosition::kMatched);
+    EXPECT_EQ(state(partner), PlayPosition::kMatched);
     EXPECT_EQ(shown(partner), PlayPosition::pictureFile(picture(partner)));
     h->advance(kFlipDone);
-    EXPECT_EQ(state(other), 1);
-    EXPECT_EQ(state(a), 2);
-    EXPECT_EQ(state(partner), 2);
+    EXPECT_EQ(state(other), PlayPosition::kFaceUp);
+    EXPECT_EQ(state(a), PlayPosition::kMatched);
+    EXPECT_EQ(state(partner), PlayPosition::kMatched);
 
     int otherPartner = 0;
     while (otherPartner == other || picture(otherPartner) != picture(other)) ++otherPartner;
     tap(otherPartner);
-    EXPECT_EQ(state(other), 2);
+    EXPECT_EQ(state(other), PlayPosition::kMatched);
     EXPECT_EQ(state(otherPartner), 2);
 }
 
@@ -279,8 +279,8 @@ TEST_F(PositionScreen, MatchedPairPulsesAndThenOnlyClicks) {
     h->advance(kFlipDone);
     tap(b);
     // Matched at once, the second card shown without a flip.
-    EXPECT_EQ(state(a), 2);
-    EXPECT_EQ(state(b), 2);
+    EXPECT_EQ(state(a), PlayPosition::kMatched);
+    EXPECT_EQ(state(b), PlayPosition::kMatched);
     EXPECT_EQ(shown(b), PlayPosition::pictureFile(picture(b)));
     h->advance(0.15);
     EXPECT_NEAR(game->getCardSprite(a)->getScale(), 1.2f, 1e-4);
@@ -290,7 +290,7 @@ TEST_F(PositionScreen, MatchedPairPulsesAndThenOnlyClicks) {
 
     tap(a);
     h->advance(kFlipDone);
-    EXPECT_EQ(state(a), 2);
+    EXPECT_EQ(state(a), PlayPosition::kMatched);
     EXPECT_EQ(shown(a), PlayPosition::pictureFile(picture(a)));
     EXPECT_EQ(countEffect("se_click.mp3"), 3);
 }
@@ -322,10 +322,10 @@ TEST_F(PositionScreen, TappingAFaceUpCardTurnsItBackDown) {
     settle();
     tap(6);
     h->advance(kFlipDone);
-    ASSERT_EQ(state(6), 1);
+    ASSERT_EQ(state(6), PlayPosition::kFaceUp);
     tap(6);
     h->advance(kFlipDone);
-    EXPECT_EQ(state(6), 0);
+    EXPECT_EQ(state(6), PlayPosition::kFaceDown);
     EXPECT_EQ(shown(6), kBack);
 }
 
@@ -337,13 +337,13 @@ TEST_F(PositionScreen, TwoQuickTapsTurnUpUncomparedAndTheNextTapTurnsThemBack) {
     h->advance(0.05);
     tap(b);
     h->advance(kFlipDone);
-    EXPECT_EQ(state(a), 1);
-    EXPECT_EQ(state(b), 1);
+    EXPECT_EQ(state(a), PlayPosition::kFaceUp);
+    EXPECT_EQ(state(b), PlayPosition::kFaceUp);
     tap(other);
     h->advance(kFlipDone);
-    EXPECT_EQ(state(a), 0);
-    EXPECT_EQ(state(b), 0);
-    EXPECT_EQ(state(other), 1);
+    EXPECT_EQ(state(a), PlayPosition::kFaceDown);
+    EXPECT_EQ(state(b), PlayPosition::kFaceDown);
+    EXPECT_EQ(state(other), PlayPosition::kFaceUp);
 }
 
 TEST_F(PositionScreen, ThirdCardWhileTwoAreTurningChangesNothing) {
@@ -354,9 +354,9 @@ TEST_F(PositionScreen, ThirdCardWhileTwoAreTurningChangesNothing) {
     h->advance(0.05);
     tap(2);
     h->advance(kFlipDone);
-    EXPECT_EQ(state(0), 1);
-    EXPECT_EQ(state(1), 1);
-    EXPECT_EQ(state(2), 0);
+    EXPECT_EQ(state(0), PlayPosition::kFaceUp);
+    EXPECT_EQ(state(1), PlayPosition::kFaceUp);
+    EXPECT_EQ(state(2), PlayPosition::kFaceDown);
     EXPECT_EQ(shown(2), kBack);
     EXPECT_EQ(countEffect("se_click.mp3"), 2);
 }
@@ -369,7 +369,7 @@ TEST_F(PositionScreen, TapsOnATurningCardChangeNothing) {
     h->advance(0.15);
     tap(9);  // second half
     h->advance(kFlipDone);
-    EXPECT_EQ(state(9), 1);
+    EXPECT_EQ(state(9), PlayPosition::kFaceUp);
     EXPECT_EQ(shown(9), PlayPosition::pictureFile(picture(9)));
     EXPECT_EQ(countEffect("se_click.mp3"), 1);
 
@@ -387,16 +387,16 @@ TEST_F(PositionScreen, TapsOnATurningCardChangeNothing) {
     const int fourth = pick({9, first, second});
     tap(first);
     h->advance(kFlipDone);
-    ASSERT_EQ(state(first), 1);
-    ASSERT_EQ(state(9), 1);
+    ASSERT_EQ(state(first), PlayPosition::kFaceUp);
+    ASSERT_EQ(state(9), PlayPosition::kFaceUp);
     tap(second);
     h->advance(0.05);
     tap(fourth);
     h->advance(kFlipDone);
-    EXPECT_EQ(state(9), 0);
-    EXPECT_EQ(state(first), 0);
-    EXPECT_EQ(state(second), 1);
-    EXPECT_EQ(state(fourth), 0);
+    EXPECT_EQ(state(9), PlayPosition::kFaceDown);
+    EXPECT_EQ(state(first), PlayPosition::kFaceDown);
+    EXPECT_EQ(state(second), PlayPosition::kFaceUp);
+    EXPECT_EQ(state(fourth), PlayPosition::kFaceDown);
     EXPECT_EQ(countEffect("se_click.mp3"), 3);
 }
 

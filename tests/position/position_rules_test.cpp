@@ -1,5 +1,6 @@
-// The Position game's rules without nodes: the deal, the clock text, the
-// rating, the percentile, the record and the advert rule.
+// The Position game's rules without nodes: the deal, the judgement of a
+// tap, the clock text, the rating, the percentile, the record and the
+// advert rule.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -7,16 +8,15 @@
 #include <map>
 #include <set>
 
-#include "app/SeededRandom.h"
-#include "harness.h"
-#include "scenes/PlayPosition.h"
+#include "../rules/fixed_draws.h"
+#include "scenes/PositionRules.h"
 
 namespace {
 
 TEST(PositionDeal, EightDistinctPicturesEachTwiceForManySeeds) {
     for (uint32_t seed = 1; seed <= 2000; ++seed) {
-        SeededRandom random(seed);
-        const std::vector<int> cards = PlayPosition::dealPictures(random);
+        const RandomDraw random = rulestest::seeded(seed);
+        const std::vector<int> cards = PositionRules::dealPictures(random);
         ASSERT_EQ(cards.size(), 16u) << "seed " << seed;
         std::map<int, int> counts;
         for (int p : cards) {
@@ -35,8 +35,8 @@ TEST(PositionDeal, EveryPictureCellAndPairingIsReachable) {
     std::set<int> pictures;
     std::set<std::pair<int, int>> cellPicture, pairedCells;
     for (uint32_t seed = 1; seed <= 2000; ++seed) {
-        SeededRandom random(seed);
-        const std::vector<int> cards = PlayPosition::dealPictures(random);
+        const RandomDraw random = rulestest::seeded(seed);
+        const std::vector<int> cards = PositionRules::dealPictures(random);
         for (int i = 0; i < 16; ++i) {
             pictures.insert(cards[size_t(i)]);
             cellPicture.insert({i, cards[size_t(i)]});
@@ -52,16 +52,72 @@ TEST(PositionDeal, EveryPictureCellAndPairingIsReachable) {
 // Draw j picks position j of what is left: all zeros take the pictures in
 // order and lay the pairs out in order, 8 + 16 draws in all.
 TEST(PositionDeal, DrawsPickByPositionInWhatIsLeft) {
-    harness::FixedRandom zeros({0});
-    EXPECT_EQ(PlayPosition::dealPictures(zeros),
+    rulestest::FixedDraws zeros({0});
+    EXPECT_EQ(PositionRules::dealPictures(zeros.draw()),
               (std::vector<int>{0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7}));
     EXPECT_EQ(zeros.drawn(), 24u);
 
     // 11 is the last of twelve pictures, then of eleven (so 10), ... ; 15 % 16
     // is the last pair entry, then 15 % 15 = 0 the first.
-    harness::FixedRandom picks({11, 10, 9, 8, 7, 6, 5, 4, 15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-    EXPECT_EQ(PlayPosition::dealPictures(picks),
+    rulestest::FixedDraws picks({11, 10, 9, 8, 7, 6, 5, 4, 15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(PositionRules::dealPictures(picks.draw()),
               (std::vector<int>{4, 11, 11, 10, 10, 9, 9, 8, 8, 7, 7, 6, 6, 5, 5, 4}));
+}
+
+// Cards 0 and 1 hold picture 0, cards 2 and 3 picture 1, and so on. Each
+// case sets up the board with a few cards up, rising (in the first half of
+// turning up, still face down) or turning.
+TEST(PositionTap, JudgementTable) {
+    constexpr int D = PositionRules::kFaceDown, U = PositionRules::kFaceUp, M = PositionRules::kMatched;
+    struct Setup {
+        std::vector<std::pair<int, int>> states = {};  // cell, state
+        std::vector<int> rising = {}, turning = {};     // rising cards are turning too
+        bool finished = false;
+    };
+    struct Case {
+        const char* what;
+        Setup setup;
+        int cell;
+        bool click;
+        std::vector<int> flips;
+        int pairedWith;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"a fresh board, as during the entrance", {}, 5, true, {5}, -1, false},
+        {"one up, its partner", {{{0, U}}}, 1, true, {}, 0, false},
+        {"one up, another picture", {{{0, U}}}, 2, true, {2}, -1, false},
+        {"two up: turns up, both turn back", {{{0, U}, {2, U}}}, 4, true, {4, 0, 2}, -1, false},
+        {"two up, even the partner of one", {{{0, U}, {2, U}}}, 1, true, {1, 0, 2}, -1, false},
+        {"a face-up card turns back", {{{6, U}}}, 6, true, {6}, -1, false},
+        {"a matched card only clicks", {{{0, M}, {1, M}}}, 0, true, {}, -1, false},
+        {"a turning card", {{{9, U}}, {}, {9}}, 9, false, {}, -1, false},
+        {"a second card while one rises", {{}, {0}}, 2, true, {2}, -1, false},
+        {"a third while two rise", {{}, {0, 2}}, 4, false, {}, -1, false},
+        {"one up, a mismatch rising, another card", {{{0, U}}, {2}}, 4, false, {}, -1, false},
+        // The up card's partner pairs; the rising card ends up alone.
+        {"one up, a mismatch rising, the partner", {{{0, U}}, {2}}, 1, true, {}, 0, false},
+        {"two up, one still turning", {{{0, U}, {2, U}}, {}, {2}}, 4, false, {}, -1, false},
+        {"the last pair", {{{0, U}, {2, M}, {3, M}, {4, M}, {5, M}, {6, M}, {7, M}, {8, M}, {9, M}, {10, M},
+                            {11, M}, {12, M}, {13, M}, {14, M}, {15, M}}},
+         1, true, {}, 0, true},
+        {"after the last pair", {{}, {}, {}, true}, 3, false, {}, -1, false},
+        {"no such cell", {}, 16, false, {}, -1, false},
+    };
+    for (const Case& c : cases) {
+        PositionRules::Cards cards;
+        for (int i = 0; i < 16; ++i) cards.pictures.push_back(i / 2);
+        cards.states.assign(16, D);
+        for (auto [cell, state] : c.setup.states) cards.states[size_t(cell)] = state;
+        for (int cell : c.setup.rising) cards.rising[size_t(cell)] = cards.turning[size_t(cell)] = true;
+        for (int cell : c.setup.turning) cards.turning[size_t(cell)] = true;
+        cards.finished = c.setup.finished;
+        const auto tap = PositionRules::judgePositionTap(cards, c.cell);
+        EXPECT_EQ(tap.click, c.click) << c.what;
+        EXPECT_EQ(tap.flips, c.flips) << c.what;
+        EXPECT_EQ(tap.pairedWith, c.pairedWith) << c.what;
+        EXPECT_EQ(tap.cleared, c.cleared) << c.what;
+    }
 }
 
 TEST(PositionClockText, Table) {
@@ -76,7 +132,7 @@ TEST(PositionClockText, Table) {
         // A clock left running for ever saturates instead of overflowing.
         {1e30f, "21474836.47"},
     };
-    for (const Case& c : cases) EXPECT_EQ(PlayPosition::getFormatTime(c.seconds), c.text) << c.seconds;
+    for (const Case& c : cases) EXPECT_EQ(PositionRules::getFormatTime(c.seconds), c.text) << c.seconds;
 }
 
 TEST(PositionRating, BlossomsAtTheirBoundaries) {
@@ -84,7 +140,7 @@ TEST(PositionRating, BlossomsAtTheirBoundaries) {
         {0.5f, 6},   {13.99f, 6}, {14.0f, 5}, {17.99f, 5}, {18.0f, 4}, {24.99f, 4},
         {25.0f, 3},  {34.99f, 3}, {35.0f, 2}, {44.99f, 2}, {45.0f, 1}, {99.99f, 1},
     };
-    for (auto [seconds, level] : cases) EXPECT_EQ(PlayPosition::sakuraLevelForTime(seconds), level) << seconds;
+    for (auto [seconds, level] : cases) EXPECT_EQ(PositionRules::sakuraLevelForTime(seconds), level) << seconds;
 }
 
 TEST(PositionPercentile, TableAndClamps) {
@@ -95,10 +151,10 @@ TEST(PositionPercentile, TableAndClamps) {
         {113.0f, 1.0f},    {200.0f, 1.0f},   // slower than anyone: clamped
     };
     for (auto [seconds, percent] : cases)
-        EXPECT_NEAR(PlayPosition::scorePercentForTime(seconds), percent, 0.02f) << seconds;
+        EXPECT_NEAR(PositionRules::scorePercentForTime(seconds), percent, 0.02f) << seconds;
     // Shorter times never rate lower.
     for (float t = 1.0f; t < 120.0f; t += 0.25f)
-        EXPECT_GE(PlayPosition::scorePercentForTime(t), PlayPosition::scorePercentForTime(t + 0.25f)) << t;
+        EXPECT_GE(PositionRules::scorePercentForTime(t), PositionRules::scorePercentForTime(t + 0.25f)) << t;
 }
 
 TEST(PositionRecord, EndOfRunTable) {
@@ -120,7 +176,7 @@ TEST(PositionRecord, EndOfRunTable) {
         {150.0f, 20000, true, 9999, 99.99f, 1},   // never stored above 9999
     };
     for (const Case& c : cases) {
-        const auto r = PlayPosition::finishRun(c.elapsed, c.stored);
+        const auto r = PositionRules::finishRun(c.elapsed, c.stored);
         EXPECT_EQ(r.newBest, c.newBest) << c.elapsed;
         EXPECT_EQ(r.storedBest, c.storedAfter) << c.elapsed;
         EXPECT_FLOAT_EQ(r.score, c.score) << c.elapsed;
@@ -135,7 +191,7 @@ TEST(PositionAdvert, EveryFifthResultScreen) {
         {0, false}, {3, false}, {4, true},        {5, false},       {9, true},
         {-1, false}, {-6, false}, {INT_MIN, false}, {INT_MAX, false}, {INT_MAX - 3, true},
     };
-    for (auto [counter, due] : cases) EXPECT_EQ(PlayPosition::interstitialDue(counter), due) << counter;
+    for (auto [counter, due] : cases) EXPECT_EQ(PositionRules::interstitialDue(counter), due) << counter;
 }
 
 }  // namespace

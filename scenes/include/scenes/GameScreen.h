@@ -12,6 +12,7 @@
 #include "engine/label.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
+#include "scenes/GameRules.h"
 
 class App2AppLayer;
 
@@ -101,7 +102,7 @@ protected:
     engine::Vec2 displayOrigin;
     bool seEnabled = false;
     std::string shareText;
-    int gameState = 0;
+    int gameState = GameState::kShowing;
     bool leaving = false;
     // The advert step runs once per result screen.
     bool interstitialDone = false;

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/services.h"
 #include "scenes/GameScreen.h"
+#include "scenes/MatrixRules.h"
 
-class PlayMatrix : public GameScreen {
+// The rules (MatrixRules) are plain functions; this class presents them.
+class PlayMatrix : public GameScreen, public MatrixRules {
 public:
     static engine::Scene* createScene();
     static PlayMatrix* create();
@@ -28,21 +29,6 @@ public:
     void setSpriteRabbit(engine::Sprite* cell);
     void setSpriteNone(engine::Sprite* cell);
     void pushCard(engine::Node* sender);
-
-    // --- rules as plain functions ---
-    static constexpr int kCellCount = 25;
-    static constexpr int kFirstRabbits = 3;
-    static constexpr int kMostRabbits = 12;
-    // The cells that hold a rabbit this stage, distinct, in draw order.
-    static std::vector<int> drawRabbitCells(engine::RandomSource& random, int rabbitCount);
-    // Rabbits of the stage after one with n rabbits is cleared.
-    static int nextRabbitCount(int n);
-    static int sakuraLevelForScore(int score);
-    // Share percentile in tenths of a percent, 1 to 999.
-    static float scorePercentForScore(float score);
-    static int scoreStepForScore(int score);
-    // Every fifth result screen of the shared counter.
-    static bool interstitialDue(int counter);
 
     // --- what tests read ---
     int getScore() const { return score; }

@@ -4,15 +4,15 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "engine/label.h"
 #include "engine/sprite.h"
 #include "scenes/GameScreen.h"
+#include "scenes/OrderRules.h"
 
-class PlayOrder : public GameScreen {
+// The rules (OrderRules) are plain functions; this class presents them.
+class PlayOrder : public GameScreen, public OrderRules {
 public:
     static PlayOrder* create();
     static engine::Scene* createScene();
@@ -29,28 +29,13 @@ public:
     void showSpriteSun03();
     void pushCard(engine::Node* sender);
 
-    // --- the rules, as plain functions ---
-    // Cells of a level's path: floor(sqrt(level)) + 2, at most 16 (level >= 1).
-    static int orderLengthForLevel(int level);
-    // The cells touching `cell` (diagonals included), in ascending order.
-    static std::vector<int> neighbourCells(int cell);
-    // A level's path: the first cell draw() mod 16, each next one a
-    // neighbour of the one before, picked by draw() mod their count.
-    static std::vector<int> drawOrderPath(int level, const std::function<uint32_t()>& draw);
-    // Blossoms for the level reached: 1 to 6.
-    static int sakuraLevelForLevel(int level);
-    // Share percentile in tenths of a percent, 1 to 999.
-    static float scorePercentForLevel(float level);
-    // Every second result screen (odd counter values) shows an advert.
-    static bool interstitialDue(int counter);
-
     // --- what tests read ---
     int getLevel() const { return level; }
     int getOrderLength() const { return orderLength; }
     const std::vector<int>& getOrderList() const { return orderList; }
     engine::Sprite* getMoonSprite(int cell) const { return moonSprites.at(size_t(cell)); }
 
-    static constexpr int cardCount = 16;
+    static constexpr int cardCount = kCellCount;
 
 protected:
     void preloadTextures() override;

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/services.h"
 #include "scenes/GameScreen.h"
+#include "scenes/PositionRules.h"
 
-class PlayPosition : public GameScreen {
+// The rules (PositionRules) are plain functions; this class presents them.
+class PlayPosition : public GameScreen, public PositionRules {
 public:
     static engine::Scene* createScene();
     static PlayPosition* create();
@@ -26,38 +27,6 @@ public:
     void pairCardAction01(engine::Node* card);
     void pairCardAction02(engine::Node* card);
 
-    // --- rules as plain functions ---
-    static constexpr int kCardCount = 16;
-    static constexpr int kPictureCount = 12;
-    // "12.03" for 12.034 s; "0.00" for zero, negative or not-a-number.
-    static std::string getFormatTime(float seconds);
-    // The whole hundredths of a time, cut: what the clock, the share text,
-    // the stored record and the result's score row all show.
-    static int timeHundredths(float seconds);
-    // Picture index per cell: eight of the twelve pictures, each twice.
-    static std::vector<int> dealPictures(engine::RandomSource& random);
-    // Orbit-flip angles of a card in this column (0 to 3).
-    struct FlipAngles {
-        float firstDelta, secondStart, secondDelta;
-    };
-    static FlipAngles flipAngles(int column);
-    // Blossoms for a time in seconds (shorter is better).
-    static int sakuraLevelForTime(float seconds);
-    // Share percentile in tenths of a percent, 1 to 999.
-    static float scorePercentForTime(float seconds);
-    // What the end of a run hands to the result screen and the store.
-    struct RunResult {
-        float score;     // the time, capped at 99.99 s
-        float best;      // the stored record before this run, in seconds
-        float step;      // count-up increment
-        int sakura;
-        bool newBest;    // store storedBest below
-        int storedBest;  // hundredths of a second
-    };
-    static RunResult finishRun(float elapsed, int storedHundredths);
-    // Every fifth result screen of the shared counter.
-    static bool interstitialDue(int counter);
-
     // --- what tests read ---
     const std::vector<int>& getCardPictures() const { return cardPictures; }
     const std::vector<int>& getCardStates() const { return cardStates; }
@@ -66,7 +35,6 @@ public:
     engine::Sprite* getCardSprite(int cell) const;
     engine::MenuItemSprite* getCardButton(int cell) const;
     engine::Label* getTimerLabel() const { return timerLabel; }
-    static std::string pictureFile(int picture);
 
 protected:
     PlayPosition();
@@ -87,7 +55,6 @@ protected:
     bool resultIsTime() const override { return true; }
 
 private:
-    bool canTurn(const std::vector<int>& cells) const;
     void turnCard(int cell);
     void setCardImage(engine::Sprite* card, const std::string& file);
     void endRun();
