@@ -52,10 +52,32 @@ void deliver(HttpRequest request, HttpResponse response, const PendingCount& pen
     });
 }
 
-HttpResponse failure(std::string why) {
+HttpResponse failure(HttpFailure kind, std::string why) {
     HttpResponse r;
+    r.failure = kind;
     r.error = std::move(why);
     return r;
+}
+
+HttpFailure failureOf(CURLcode result) {
+    switch (result) {
+        case CURLE_OK: return HttpFailure::None;
+        case CURLE_OPERATION_TIMEDOUT: return HttpFailure::TimedOut;
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_GOT_NOTHING:
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR: return HttpFailure::CannotConnect;
+        // The first address's scheme is checked before curl sees it, so a
+        // refused scheme here came from a redirect.
+        case CURLE_TOO_MANY_REDIRECTS:
+        case CURLE_UNSUPPORTED_PROTOCOL: return HttpFailure::BadRedirect;
+        case CURLE_FILESIZE_EXCEEDED: return HttpFailure::BodyTooLarge;
+        default: return HttpFailure::TransferFailed;
+    }
 }
 
 bool startsWithNoCase(const std::string& s, const char* prefix) {
@@ -118,7 +140,7 @@ public:
         ++*pending_;
         std::string bad = checkUrl(request.url);
         if (!bad.empty()) {
-            deliver(std::move(request), failure(bad), pending_);
+            deliver(std::move(request), failure(HttpFailure::RefusedAddress, bad), pending_);
             return;
         }
         {
@@ -129,7 +151,7 @@ public:
                 return;
             }
         }
-        deliver(std::move(request), failure("the HTTP client has shut down"), pending_);
+        deliver(std::move(request), failure(HttpFailure::ShutDown, "the HTTP client has shut down"), pending_);
     }
 
     size_t pending() const override { return pending_->load(); }
@@ -175,7 +197,7 @@ private:
         t->request = std::move(request);
         t->easy = curl_easy_init();
         if (!t->easy) {
-            deliver(std::move(t->request), failure("cannot create a transfer"), pending_);
+            deliver(std::move(t->request), failure(HttpFailure::TransferFailed, "cannot create a transfer"), pending_);
             return;
         }
         const HttpLimits& lim = t->request.limits;
@@ -203,7 +225,7 @@ private:
         curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText);
         if (curl_multi_add_handle(multi_, e) != CURLM_OK) {
-            deliver(std::move(t->request), failure("cannot start the transfer"), pending_);
+            deliver(std::move(t->request), failure(HttpFailure::TransferFailed, "cannot start the transfer"), pending_);
             return;
         }
         active_[e] = std::move(t);
@@ -220,13 +242,17 @@ private:
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
         if (result == CURLE_OK) {
             r.succeeded = r.status >= 200 && r.status < 300;
-            if (!r.succeeded) r.error = "HTTP status " + std::to_string(r.status);
+            if (!r.succeeded) {
+                r.failure = HttpFailure::BadStatus;
+                r.error = "HTTP status " + std::to_string(r.status);
+            }
         } else {
             // A cut-off body is not a response; callers that keep bodies
             // (the feed cache) must not store half a document.
             r.body.clear();
             r.succeeded = false;
-            if (t->tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+            r.failure = t->tooLarge ? HttpFailure::BodyTooLarge : failureOf(result);
+            if (r.failure == HttpFailure::BodyTooLarge)
                 r.error = "body larger than " + std::to_string(t->request.limits.maxBodyBytes) + " bytes";
             else
                 r.error = t->errorText[0] ? t->errorText : curl_easy_strerror(result);
@@ -237,11 +263,11 @@ private:
     void failAll(std::deque<HttpRequest> queued) {
         for (auto& [easy, t] : active_) {
             curl_multi_remove_handle(multi_, easy);
-            deliver(std::move(t->request), failure("the HTTP client has shut down"), pending_);
+            deliver(std::move(t->request), failure(HttpFailure::ShutDown, "the HTTP client has shut down"), pending_);
         }
         active_.clear();
         for (auto& request : queued)
-            deliver(std::move(request), failure("the HTTP client has shut down"), pending_);
+            deliver(std::move(request), failure(HttpFailure::ShutDown, "the HTTP client has shut down"), pending_);
     }
 
     CURLM* multi_ = nullptr;

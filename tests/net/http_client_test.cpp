@@ -16,11 +16,16 @@
 #include "loopback_server.h"
 
 using engine::Director;
+using engine::HttpFailure;
 using engine::HttpLimits;
 using engine::HttpRequest;
 using engine::HttpResponse;
 using testnet::Reply;
 using namespace std::string_literals;
+
+namespace engine {
+void PrintTo(HttpFailure failure, std::ostream* os) { *os << httpFailureName(failure); }
+}  // namespace engine
 
 namespace {
 
@@ -101,7 +106,7 @@ TEST_F(HttpClientTest, StatusBodyAndLimits) {
         bool succeeded;
         long status;
         std::string body;
-        const char* errorHas;  // substring of the error; "" when it must be empty
+        HttpFailure failure;
     };
     HttpLimits limits = fastLimits();
     HttpLimits shortTotal = limits;
@@ -122,22 +127,22 @@ TEST_F(HttpClientTest, StatusBodyAndLimits) {
     const std::string page300 = "<html><body>Multiple Choices</body></html>";
 
     const Case cases[] = {
-        {"200 with a body", Reply::json(R"({"enable":1})"), limits, true, 200, R"({"enable":1})", ""},
-        {"binary bytes kept", Reply::text(200, binary, "image/png"), limits, true, 200, binary, ""},
-        {"empty body", Reply::text(200, ""), limits, true, 200, "", ""},
-        {"404 keeps status and page", Reply::html(404, page404), limits, false, 404, page404, "404"},
-        {"500 keeps status and page", Reply::html(500, page500), limits, false, 500, page500, "500"},
-        {"300 is no success", Reply::html(300, page300), limits, false, 300, page300, "300"},
+        {"200 with a body", Reply::json(R"({"enable":1})"), limits, true, 200, R"({"enable":1})", HttpFailure::None},
+        {"binary bytes kept", Reply::text(200, binary, "image/png"), limits, true, 200, binary, HttpFailure::None},
+        {"empty body", Reply::text(200, ""), limits, true, 200, "", HttpFailure::None},
+        {"404 keeps status and page", Reply::html(404, page404), limits, false, 404, page404, HttpFailure::BadStatus},
+        {"500 keeps status and page", Reply::html(500, page500), limits, false, 500, page500, HttpFailure::BadStatus},
+        {"300 is no success", Reply::html(300, page300), limits, false, 300, page300, HttpFailure::BadStatus},
         {"body exactly at the cap", Reply::text(200, std::string(4096, 'c')), limits, true, 200,
-         std::string(4096, 'c'), ""},
+         std::string(4096, 'c'), HttpFailure::None},
         {"announced body over the cap", Reply::text(200, std::string(4097, 'c')), limits, false, 200, "",
-         "larger"},
-        {"unannounced body over the cap", unsized, limits, false, 200, "", "larger"},
-        {"unannounced body over the cap in several pieces", unsizedLong, wideCap, false, 200, "", "larger"},
-        {"stall after the headers", Reply::stalling("never sent"), shortTotal, false, 200, "", "imed out"},
+         HttpFailure::BodyTooLarge},
+        {"unannounced body over the cap", unsized, limits, false, 200, "", HttpFailure::BodyTooLarge},
+        {"unannounced body over the cap in several pieces", unsizedLong, wideCap, false, 200, "", HttpFailure::BodyTooLarge},
+        {"stall after the headers", Reply::stalling("never sent"), shortTotal, false, 200, "", HttpFailure::TimedOut},
         {"stall inside the body", Reply::stalling(R"({"enable":1,"app_info":[])", 12), shortTotal, false, 200, "",
-         "imed out"},
-        {"answer after the total timeout", late, shortTotal, false, 0, "", "imed out"},
+         HttpFailure::TimedOut},
+        {"answer after the total timeout", late, shortTotal, false, 0, "", HttpFailure::TimedOut},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -147,8 +152,9 @@ TEST_F(HttpClientTest, StatusBodyAndLimits) {
         EXPECT_EQ(r.succeeded, c.succeeded) << c.what;
         EXPECT_EQ(r.status, c.status) << c.what;
         EXPECT_EQ(text(r), c.body) << c.what;
-        if (*c.errorHas) EXPECT_NE(r.error.find(c.errorHas), std::string::npos) << c.what << ": " << r.error;
-        else EXPECT_EQ(r.error, "") << c.what;
+        EXPECT_EQ(r.failure, c.failure) << c.what << ": " << r.error;
+        // Every failure says why in words too; success says nothing.
+        EXPECT_EQ(r.error.empty(), c.failure == HttpFailure::None) << c.what << ": " << r.error;
     }
 }
 
@@ -170,7 +176,7 @@ TEST_F(HttpClientTest, Redirects) {
         HttpResponse r = fetch(server_.url(path));
         EXPECT_FALSE(r.succeeded) << path;
         EXPECT_TRUE(r.body.empty()) << path << " gave " << text(r);
-        EXPECT_NE(r.error, "") << path;
+        EXPECT_EQ(r.failure, HttpFailure::BadRedirect) << path << ": " << r.error;
         // A followed ftp redirect would open a second connection to this server.
         EXPECT_EQ(server_.connectionCount(), before + 1) << path;
     }
@@ -185,6 +191,7 @@ TEST_F(HttpClientTest, Redirects) {
         l.maxRedirects = c.maxRedirects;
         HttpResponse r = fetch(server_.url(c.path), l);
         EXPECT_FALSE(r.succeeded) << c.path;
+        EXPECT_EQ(r.failure, HttpFailure::BadRedirect) << c.path << ": " << r.error;
         EXPECT_EQ(server_.hits(c.path), c.hits) << c.path;
     }
 }
@@ -206,7 +213,7 @@ TEST_F(HttpClientTest, RefusedAddressesSendNothing) {
         HttpResponse r = fetch(url);
         EXPECT_FALSE(r.succeeded) << url;
         EXPECT_EQ(r.status, 0) << url;
-        EXPECT_NE(r.error, "") << url;
+        EXPECT_EQ(r.failure, HttpFailure::RefusedAddress) << url << ": " << r.error;
     }
     EXPECT_EQ(server_.hits("/ok"), 0);
     EXPECT_TRUE(fetch("HTTP://" + hostPort + "/ok").succeeded) << "schemes are case-insensitive";
@@ -217,7 +224,7 @@ TEST_F(HttpClientTest, ConnectionRefusedFails) {
     EXPECT_FALSE(r.succeeded);
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.body.empty());
-    EXPECT_NE(r.error, "");
+    EXPECT_EQ(r.failure, HttpFailure::CannotConnect) << r.error;
 }
 
 TEST_F(HttpClientTest, HandlersRunOnlyInsideStepOnTheMainThread) {
@@ -320,8 +327,9 @@ TEST_F(HttpClientTest, ShutdownFailsUnfinishedRequestsOnTheMainThread) {
 
     ASSERT_TRUE(stepUntil([&] { return inFlight && late; }));
     EXPECT_FALSE(inFlight->succeeded);
-    EXPECT_NE(inFlight->error, "");
+    EXPECT_EQ(inFlight->failure, HttpFailure::ShutDown) << inFlight->error;
     EXPECT_FALSE(late->succeeded);
+    EXPECT_EQ(late->failure, HttpFailure::ShutDown) << late->error;
     EXPECT_TRUE(targetState->deleted);
     EXPECT_EQ(targetState->deletedOn, std::this_thread::get_id());
     EXPECT_EQ(client_->pending(), 0u);

@@ -14,14 +14,31 @@
 
 namespace engine {
 
+// Why a request failed. Callers and tests branch on this; the text beside
+// it in HttpResponse says the same for people.
+enum class HttpFailure {
+    None,            // a complete answer with a 2xx status
+    RefusedAddress,  // not http:// or https://, or a control character: nothing was sent
+    CannotConnect,   // no such host, connection refused or reset, TLS refused
+    TimedOut,        // no answer in time, or the server stalled
+    BadStatus,       // a complete answer whose status is not 2xx
+    BadRedirect,     // too many redirects, or one to another scheme
+    BodyTooLarge,    // the body passed the limit
+    ShutDown,        // the client was stopped first
+    TransferFailed,  // any other failure of the transfer
+};
+// A short name for logs and test output ("TimedOut").
+const char* httpFailureName(HttpFailure failure);
+
 struct HttpResponse {
     bool succeeded = false;     // transfer completed with a 2xx status
+    HttpFailure failure = HttpFailure::None;
     long status = 0;            // last HTTP status received, 0 when none
     // Bytes as received when the transfer completed, whatever the status (an
     // error page stays readable); empty when the transfer itself failed
     // (no connection, timeout, refused redirect, body over the cap).
     std::vector<uint8_t> body;
-    std::string error;  // why it failed, for logs and tests
+    std::string error;  // why it failed, in words, for logs
 };
 
 struct HttpLimits {
