@@ -87,7 +87,7 @@ int runContactSheet(const std::string& outFile, const RuntimeConfig& baseConfig)
         std::fprintf(stderr, "brindlecap: cannot start the offscreen renderer\n");
         return 1;
     }
-    installDesktopServices(config);
+    for (const auto& problem : installDesktopServices(config)) std::fprintf(stderr, "brindlecap: %s\n", problem.c_str());
     auto list = entries(config.assetsDir);
     int rows = int((list.size() + kColumns - 1) / kColumns);
     int width = kColumns * kCell, height = rows * (kCell + kCaption);

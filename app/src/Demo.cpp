@@ -10,6 +10,7 @@
 
 #include "app/FrameClock.h"
 #include "app/GameApp.h"
+#include "app/HeadlessDriver.h"
 #include "app/SceneQuery.h"
 #include "engine_backend/backend.h"
 #include "platform/java_side.h"
@@ -26,33 +27,13 @@ namespace {
 
 class DemoPlayer {
 public:
-    DemoPlayer(std::string outDir, std::shared_ptr<FrameClock> clock) : out_(std::move(outDir)), clock_(std::move(clock)) {}
+    DemoPlayer(std::string outDir, std::shared_ptr<FrameClock> clock) : out_(std::move(outDir)), driver_(std::move(clock)) {}
 
-    void advance(double seconds) {
-        const double frame = 1.0 / 60.0;
-        while (seconds > 1e-9) {
-            double dt = seconds < frame ? seconds : frame;
-            engine::Director::instance().step(dt);
-            clock_->advance(dt);
-            seconds -= dt;
-        }
-    }
-
-    bool advanceUntil(const std::function<bool()>& cond, double maxSeconds) {
-        for (double t = 0; !cond(); t += 1.0 / 60.0) {
-            if (t > maxSeconds) return false;
-            advance(1.0 / 60.0);
-        }
-        return true;
-    }
+    void advance(double seconds) { driver_.advance(seconds); }
+    bool advanceUntil(const std::function<bool()>& cond, double maxSeconds) { return driver_.advanceUntil(cond, maxSeconds); }
 
     void tap(engine::Node* node, bool thenAdvance = true) {
-        if (!node) return;
-        auto size = node->getContentSize();
-        engine::Vec2 p = node->convertToWorldSpace({size.width / 2, size.height / 2});
-        auto& director = engine::Director::instance();
-        director.touchBegan(p);
-        director.touchEnded(p);
+        if (!HeadlessDriver::tap(node)) return;
         if (thenAdvance) advance(0.1);
     }
 
@@ -73,12 +54,9 @@ public:
     void settle(double seconds = 0.6) { advance(seconds); }
 
     bool photo(const std::string& name) {
-        engine::Director::instance().drawFrame();
-        engine::Image image;
-        auto* view = engine::Director::instance().getView();
-        bool ok = view && view->renderer().readPixels(image) &&
-                  engine::writeImageFile(image, (fs::path(out_) / name).string());
-        if (ok) std::printf("demo: wrote %s\n", (fs::path(out_) / name).c_str());
+        const std::string path = (fs::path(out_) / name).string();
+        const bool ok = HeadlessDriver::writePng(path);
+        if (ok) std::printf("demo: wrote %s\n", path.c_str());
         else std::fprintf(stderr, "demo: could not write %s\n", name.c_str());
         ok_ = ok_ && ok;
         return ok;
@@ -101,7 +79,7 @@ public:
 
 private:
     std::string out_;
-    std::shared_ptr<FrameClock> clock_;
+    HeadlessDriver driver_;
     bool ok_ = true;
 };
 
@@ -260,20 +238,20 @@ int runDemo(const CommandLine& options, const RuntimeConfig& baseConfig) {
     config.dataDir = data.string();
     if (!config.seed) config.seed = 1;
     if (!config.language) config.language = engine::Language::English;
+    // Offline unless asked otherwise: a refused address fails at once and in
+    // order, so the pictures never depend on how fast a network answers.
+    if (config.feedUrl.empty()) config.feedUrl = "offline:demo";
+    // The wall clock moves with the frames: reminders and the promotion
+    // cache see the same times on every run.
+    auto clock = std::make_shared<FrameClock>();
+    config.clock = clock;
     if (!engine::backend::initVideo(true)) {
         std::fprintf(stderr, "brindlecap: cannot start the offscreen renderer\n");
         return 1;
     }
-    installDesktopServices(config);
-    // Offline unless asked otherwise: a refused address fails at once and in
-    // order, so the pictures never depend on how fast a network answers.
-    if (config.feedUrl.empty()) App2AppLayer::setFeedUrl("offline:demo");
-    auto clock = std::make_shared<FrameClock>();
-    engine::setWallClock(clock);
-    GameApp::setViewFactory([](const std::string&) { return engine::backend::makeOffscreenView(1080, 1920); });
-    brindlecapLibraryLoad();
-    brindlecapApp()->initGLContextAttrs();
-    brindlecapApp()->applicationDidFinishLaunching();
+    for (const auto& problem : installDesktopServices(config)) std::fprintf(stderr, "brindlecap: %s\n", problem.c_str());
+    HeadlessDriver::useOffscreenView(1080, 1920);
+    HeadlessDriver::launch();
     engine::Director::instance().setDrawOnlyWhenNeeded(true);
 
     DemoPlayer player(options.demoDir, clock);
@@ -287,7 +265,6 @@ int runDemo(const CommandLine& options, const RuntimeConfig& baseConfig) {
 
     waitForBackgroundWork();
     shutdownDesktopServices();
-    engine::setWallClock(nullptr);
     fs::remove_all(data, ec);
     engine::backend::shutdownVideo();
     return player.ok() ? 0 : 1;

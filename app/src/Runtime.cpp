@@ -1,4 +1,5 @@
-// Installs the real services for the desktop program and runs its loop.
+// The desktop program: its assets and data directory, its window loop and
+// the reminder listing.
 #include "app/Runtime.h"
 
 #include <unistd.h>
@@ -12,13 +13,10 @@
 #include <memory>
 
 #include "app/GameApp.h"
-#include "app/SeededRandom.h"
 #include "engine/frame_loop.h"
 #include "engine_backend/backend.h"
 #include "platform/desktop_host.h"
 #include "platform/java_side.h"
-#include "scenes/App2AppLayer.h"
-#include "scenes/NotificationOption.h"
 
 namespace fs = std::filesystem;
 
@@ -65,33 +63,6 @@ std::string prepareDataDir(const std::string& dir) {
     return "";
 }
 
-std::string installDesktopServices(const RuntimeConfig& config) {
-    auto& files = engine::FileUtils::instance();
-    files.setSearchPaths({config.assetsDir});
-    files.setWritablePath(config.dataDir + "/");
-    if (config.language) engine::overrideLanguage(config.language);
-    engine::setKeyValueStore(engine::backend::openSqliteStore(config.dataDir + "/settings.db"));
-    engine::setTextRasterizer(engine::backend::makeTtfRasterizer());
-    if (!config.mute && !config.headless) engine::Audio::instance().setBackend(engine::backend::makeMixerAudio());
-    if (config.seed) engine::setRandomSource(std::make_shared<SeededRandom>(*config.seed));
-    if (!config.feedUrl.empty()) App2AppLayer::setFeedUrl(config.feedUrl);
-    platform::setJavaSide(platform::makeDesktopHost(config.dataDir));
-    return "";
-}
-
-void waitForBackgroundWork() { NotificationOption::waitForCommitWorkers(); }
-
-void shutdownDesktopServices() {
-    engine::HttpClient::instance().shutdown();
-    engine::Director::instance().reset();
-    brindlecapUnload();
-    platform::setJavaSide(nullptr);
-    engine::Audio::instance().setBackend(nullptr);
-    engine::TextureCache::instance().removeAll();
-    engine::AutoreleasePool::current().drain();
-    engine::setKeyValueStore(nullptr);
-}
-
 int runWindowed(const CommandLine& options, const RuntimeConfig& config) {
     // A window nobody sees would run for ever: without a display, say so.
     if (!engine::backend::initDisplayVideo()) {
@@ -102,7 +73,7 @@ int runWindowed(const CommandLine& options, const RuntimeConfig& config) {
         std::fprintf(stderr, "no display: set DISPLAY, or run `brindlecap --demo DIR` headless\n");
         return 2;
     }
-    installDesktopServices(config);
+    for (const auto& problem : installDesktopServices(config)) std::fprintf(stderr, "brindlecap: %s\n", problem.c_str());
 
     engine::backend::WindowConfig window;
     window.width = options.windowWidth;

@@ -15,7 +15,9 @@ namespace fs = std::filesystem;
 
 namespace bench {
 
-GameSession::GameSession(bool drawEveryFrame) : clock_(std::make_shared<FrameClock>()) {
+GameSession::GameSession(bool drawEveryFrame) {
+    auto clock = std::make_shared<FrameClock>();
+    driver_ = HeadlessDriver(clock);
     std::string pattern = (fs::temp_directory_path() / "brindle-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return;
     dataDir_ = pattern;
@@ -30,12 +32,10 @@ GameSession::GameSession(bool drawEveryFrame) : clock_(std::make_shared<FrameClo
     config.headless = true;
     // Nothing listens here: a refused connection fails the feed at once.
     config.feedUrl = "http://127.0.0.1:9/feed.json";
-    installDesktopServices(config);
-    engine::setWallClock(clock_);
-    GameApp::setViewFactory([](const std::string&) { return engine::backend::makeOffscreenView(1080, 1920); });
-    brindlecapLibraryLoad();
-    brindlecapApp()->initGLContextAttrs();
-    brindlecapApp()->applicationDidFinishLaunching();
+    config.clock = clock;
+    if (!installDesktopServices(config).empty()) return;
+    HeadlessDriver::useOffscreenView(1080, 1920);
+    HeadlessDriver::launch();
     engine::Director::instance().setDrawOnlyWhenNeeded(!drawEveryFrame);
     ok_ = engine::Director::instance().getView() && engine::Director::instance().getRunningScene();
 }
@@ -43,44 +43,14 @@ GameSession::GameSession(bool drawEveryFrame) : clock_(std::make_shared<FrameClo
 GameSession::~GameSession() {
     waitForBackgroundWork();
     shutdownDesktopServices();
-    engine::setWallClock(nullptr);
-    engine::setRandomSource(nullptr);
     if (!dataDir_.empty()) {
         std::error_code ec;
         fs::remove_all(dataDir_, ec);
     }
 }
 
-void GameSession::step(double dt) {
-    engine::Director::instance().step(dt);
-    clock_->advance(dt);
-    virtual_ += dt;
-}
-
-void GameSession::advance(double seconds) {
-    const double frame = 1.0 / 60.0;
-    while (seconds > 1e-9) {
-        double dt = seconds < frame ? seconds : frame;
-        step(dt);
-        seconds -= dt;
-    }
-}
-
-bool GameSession::advanceUntil(const std::function<bool()>& cond, double maxSeconds) {
-    for (double t = 0; !cond(); t += 1.0 / 60.0) {
-        if (t > maxSeconds) return false;
-        step();
-    }
-    return true;
-}
-
 void GameSession::tap(engine::Node* node) {
-    if (!node) return;
-    auto size = node->getContentSize();
-    engine::Vec2 p = node->convertToWorldSpace({size.width / 2, size.height / 2});
-    auto& director = engine::Director::instance();
-    director.touchBegan(p);
-    director.touchEnded(p);
+    HeadlessDriver::tap(node);
     advance(0.1);
 }
 

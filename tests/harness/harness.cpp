@@ -8,7 +8,7 @@
 
 #include "app/GameApp.h"
 #include "app/SceneQuery.h"
-#include "app/SeededRandom.h"
+#include "app/Services.h"
 #include "engine_backend/backend.h"
 #include "util/LocalizedString.h"
 #include "util/SaveData.h"
@@ -16,13 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace harness {
-
-std::tm FixedClock::localTime(int64_t unixSeconds) {
-    std::time_t t = std::time_t(unixSeconds);
-    std::tm out{};
-    localtime_r(&t, &out);
-    return out;
-}
 
 HarnessOptions smallScreen(engine::Language language) {
     HarnessOptions options;
@@ -54,94 +47,37 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     director.reset();
     // Frames are drawn only for captures and pictures: stepping stays fast.
     director.setDrawOnlyWhenNeeded(true);
-    int w = options_.width, h = options_.height;
-    GameApp::setViewFactory([w, h](const std::string&) { return engine::backend::makeOffscreenView(w, h); });
-
-    auto& files = engine::FileUtils::instance();
-    files.setSearchPaths({BRINDLE_ASSETS_DIR});
-    files.setWritablePath(dataDir_ + "/");
-    engine::overrideLanguage(options_.language);
+    HeadlessDriver::useOffscreenView(options_.width, options_.height);
     // Each harness is a fresh process as far as text goes: its own language's table.
     resetLocalizedStringsForTests();
-    engine::setKeyValueStore(engine::backend::openSqliteStore(dataDir_ + "/settings.db"));
-    if (!engine::textRasterizer()) engine::setTextRasterizer(engine::backend::makeTtfRasterizer());
-    engine::Audio::instance().setBackend(nullptr);
-    engine::Audio::instance().setObserver([this](const engine::SoundEvent& e) { sounds_.push_back(e); });
-    if (options_.seed) engine::setRandomSource(std::make_shared<SeededRandom>(*options_.seed));
-    else engine::setRandomSource(nullptr);
-    clock_ = std::make_shared<FixedClock>(options_.clockStart);
-    engine::setWallClock(clock_);
+
+    clock_ = std::make_shared<FixedClock>(options_.clockStart, FixedClock::Zone::FromTz);
     java_ = std::make_shared<RecordingJavaSide>();
-    platform::setJavaSide(java_);
+    RuntimeConfig config;
+    config.assetsDir = BRINDLE_ASSETS_DIR;
+    config.dataDir = dataDir_;
+    config.language = options_.language;
+    config.seed = options_.seed;
+    config.mute = config.headless = true;
+    config.clock = clock_;
+    config.javaSide = java_;
+    config.onSound = [this](const engine::SoundEvent& e) { sounds_.push_back(e); };
+    for (const auto& problem : installDesktopServices(config)) ADD_FAILURE() << problem;
 
     if (options_.launch) launch();
 }
 
 Harness::~Harness() {
-    // Stop transfers first so their failure handlers are dropped with the scenes.
-    engine::HttpClient::instance().shutdown();
-    engine::Director::instance().reset();
-    engine::setHttpClient(nullptr);
-    brindlecapUnload();
-    engine::Audio::instance().setObserver(nullptr);
-    platform::setJavaSide(nullptr);
-    engine::setWallClock(nullptr);
-    engine::setRandomSource(nullptr);
-    engine::overrideLanguage(std::nullopt);
-    engine::TextureCache::instance().removeAll();
-    engine::setKeyValueStore(nullptr);
-    engine::AutoreleasePool::current().drain();
+    shutdownDesktopServices();
     if (ownsDataDir_) {
         std::error_code ec;
         fs::remove_all(dataDir_, ec);
     }
 }
 
-void Harness::launch() {
-    brindlecapLibraryLoad();
-    brindlecapApp()->initGLContextAttrs();
-    brindlecapApp()->applicationDidFinishLaunching();
-    engine::AutoreleasePool::current().drain();
-}
+void Harness::launch() { HeadlessDriver::launch(); }
 
-void Harness::advance(double seconds, double frame) {
-    auto& director = engine::Director::instance();
-    // Stepping in whole frames keeps runs reproducible; the last frame takes the rest.
-    while (seconds > 1e-9) {
-        double dt = seconds < frame ? seconds : frame;
-        director.step(dt);
-        seconds -= dt;
-    }
-}
-
-bool Harness::advanceUntil(const std::function<bool()>& cond, double maxSeconds, double frame) {
-    double t = 0;
-    while (!cond()) {
-        if (t >= maxSeconds) return false;
-        engine::Director::instance().step(frame);
-        t += frame;
-    }
-    return true;
-}
-
-bool Harness::isShown(const engine::Node* node) {
-    return sceneq::isShown(node);
-}
-
-bool Harness::tap(engine::Node* node) {
-    if (!node || !node->isVisibleInTree()) return false;
-    auto size = node->getContentSize();
-    tapPoint(node->convertToWorldSpace({size.width / 2, size.height / 2}));
-    return true;
-}
-
-void Harness::tapPoint(const engine::Vec2& world) {
-    auto& director = engine::Director::instance();
-    director.touchBegan(world);
-    director.touchEnded(world);
-}
-
-void Harness::pressKey(int keyCode) { engine::Director::instance().keyReleased(keyCode); }
+bool Harness::isShown(const engine::Node* node) { return sceneq::isShown(node); }
 
 void Harness::background() { brindlecapApp()->applicationDidEnterBackground(); }
 void Harness::foreground() { brindlecapApp()->applicationWillEnterForeground(); }
@@ -181,15 +117,6 @@ std::vector<std::string> Harness::effects() const {
     for (auto& e : sounds_)
         if (e.kind == engine::SoundEvent::Effect) out.push_back(e.file);
     return out;
-}
-
-bool Harness::renderPng(const std::string& path) {
-    auto* view = engine::Director::instance().getView();
-    if (!view) return false;
-    engine::Director::instance().drawFrame();
-    engine::Image image;
-    if (!view->renderer().readPixels(image)) return false;
-    return engine::writeImageFile(image, path);
 }
 
 }  // namespace harness

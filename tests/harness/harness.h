@@ -1,6 +1,7 @@
 // Boots the real game headless (offscreen drawing, a temporary data
-// directory, a chosen language), drives it with a virtual clock, taps and
-// keys, and lets a test read what a player would see and hear.
+// directory, a chosen language) with the services every run installs,
+// drives it through the headless driver (virtual time, taps and keys), and
+// lets a test read what a player would see and hear.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,8 @@
 #include "engine/menu.h"
 #include "engine/services.h"
 #include "engine/sprite.h"
+#include "app/FrameClock.h"
+#include "app/HeadlessDriver.h"
 #include "recording_java_side.h"
 
 namespace harness {
@@ -37,18 +40,8 @@ private:
     size_t pos_ = 0;
 };
 
-// A wall clock that moves only when told; local time follows $TZ.
-class FixedClock : public engine::WallClock {
-public:
-    explicit FixedClock(int64_t unixSeconds) : micros_(unixSeconds * 1000000) {}
-    int64_t nowMicroseconds() override { return micros_; }
-    std::tm localTime(int64_t unixSeconds) override;
-    void set(int64_t unixSeconds) { micros_ = unixSeconds * 1000000; }
-    void advance(double seconds) { micros_ += int64_t(seconds * 1e6); }
-
-private:
-    int64_t micros_;
-};
+// A wall clock that moves only when told; the harness's follows $TZ.
+using FixedClock = ::FrameClock;
 
 struct HarnessOptions {
     engine::Language language = engine::Language::English;
@@ -74,14 +67,17 @@ public:
 
     // Library load and launch, as the platform would run them.
     void launch();
-    // Steps the director through `seconds` of virtual time.
-    void advance(double seconds, double frame = 1.0 / 60.0);
+    // Steps the director through `seconds` of virtual time; the wall clock
+    // moves only when a test moves it.
+    void advance(double seconds, double frame = HeadlessDriver::kFrame) { driver_.advance(seconds, frame); }
     // Steps until cond holds (true) or maxSeconds have passed (false).
-    bool advanceUntil(const std::function<bool()>& cond, double maxSeconds, double frame = 1.0 / 60.0);
+    bool advanceUntil(const std::function<bool()>& cond, double maxSeconds, double frame = HeadlessDriver::kFrame) {
+        return driver_.advanceUntil(cond, maxSeconds, frame);
+    }
     // Taps the centre of a node (world space). False when it is not visible.
-    bool tap(engine::Node* node);
-    void tapPoint(const engine::Vec2& world);
-    void pressKey(int keyCode);
+    bool tap(engine::Node* node) { return HeadlessDriver::tap(node); }
+    void tapPoint(const engine::Vec2& world) { HeadlessDriver::tapPoint(world); }
+    void pressKey(int keyCode) { HeadlessDriver::pressKey(keyCode); }
     void background();
     void foreground();
 
@@ -116,11 +112,12 @@ public:
     RecordingJavaSide& java() { return *java_; }
     FixedClock& clock() { return *clock_; }
     const std::string& dataDir() const { return dataDir_; }
-    // Writes the last drawn frame as PNG.
-    bool renderPng(const std::string& path);
+    // Draws a frame and writes it as PNG.
+    bool renderPng(const std::string& path) { return HeadlessDriver::writePng(path); }
 
 private:
     HarnessOptions options_;
+    HeadlessDriver driver_;
     std::string dataDir_;
     bool ownsDataDir_ = false;
     std::shared_ptr<RecordingJavaSide> java_;

@@ -2,6 +2,7 @@
 #include "child_boot.h"
 
 #include "app/GameApp.h"
+#include "app/HeadlessDriver.h"
 #include "app/Runtime.h"
 #include "engine/director.h"
 #include "engine_backend/backend.h"
@@ -18,11 +19,9 @@ bool boot(const std::string& dataDir) {
     config.seed = 7;
     config.language = engine::Language::English;
     if (!engine::backend::initVideo(true)) return false;
-    installDesktopServices(config);
-    GameApp::setViewFactory([](const std::string&) { return engine::backend::makeOffscreenView(1080, 1920); });
-    brindlecapLibraryLoad();
-    brindlecapApp()->initGLContextAttrs();
-    brindlecapApp()->applicationDidFinishLaunching();
+    if (!installDesktopServices(config).empty()) return false;
+    HeadlessDriver::useOffscreenView(1080, 1920);
+    HeadlessDriver::launch();
     engine::Director::instance().setDrawOnlyWhenNeeded(true);
     // The first scene is entered, and the first-launch defaults written,
     // on the first frames: only then is the game ready for a player.

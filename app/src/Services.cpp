@@ -1,0 +1,59 @@
+// The services a run installs around GameApp, and their teardown, in one
+// list that every way of running the game shares.
+#include "app/Services.h"
+
+#include "app/GameApp.h"
+#include "app/SeededRandom.h"
+#include "engine/director.h"
+#include "engine/http.h"
+#include "engine_backend/backend.h"
+#include "platform/desktop_host.h"
+#include "scenes/App2AppLayer.h"
+#include "scenes/NotificationOption.h"
+
+std::vector<std::string> installDesktopServices(const RuntimeConfig& config) {
+    std::vector<std::string> problems;
+    auto& files = engine::FileUtils::instance();
+    files.setSearchPaths({config.assetsDir});
+    files.setWritablePath(config.dataDir + "/");
+    engine::overrideLanguage(config.language);
+    engine::setKeyValueStore(engine::backend::openSqliteStore(config.dataDir + "/settings.db"));
+    // Stateless from run to run: one is enough for the whole process.
+    if (!engine::textRasterizer()) engine::setTextRasterizer(engine::backend::makeTtfRasterizer());
+    if (!engine::textRasterizer()) problems.push_back("cannot start the text renderer: no text will be drawn");
+
+    auto& audio = engine::Audio::instance();
+    audio.setBackend(nullptr);
+    if (!config.mute && !config.headless) {
+        auto mixer = engine::backend::makeMixerAudio();
+        if (!mixer) problems.push_back("no audio device: the game plays silently");
+        audio.setBackend(std::move(mixer));
+    }
+    audio.setObserver(config.onSound);
+
+    engine::setRandomSource(config.seed ? std::make_shared<SeededRandom>(*config.seed) : nullptr);
+    engine::setWallClock(config.clock);
+    if (!config.feedUrl.empty()) App2AppLayer::setFeedUrl(config.feedUrl);
+    platform::setJavaSide(config.javaSide ? config.javaSide : platform::makeDesktopHost(config.dataDir));
+    return problems;
+}
+
+void waitForBackgroundWork() { NotificationOption::waitForCommitWorkers(); }
+
+void shutdownDesktopServices() {
+    // Transfers first, so their failure handlers go with the scenes.
+    engine::HttpClient::instance().shutdown();
+    engine::Director::instance().reset();
+    engine::setHttpClient(nullptr);
+    brindlecapUnload();
+    platform::setJavaSide(nullptr);
+    auto& audio = engine::Audio::instance();
+    audio.setObserver(nullptr);
+    audio.setBackend(nullptr);
+    engine::setWallClock(nullptr);
+    engine::setRandomSource(nullptr);
+    engine::overrideLanguage(std::nullopt);
+    engine::TextureCache::instance().removeAll();
+    engine::AutoreleasePool::current().drain();
+    engine::setKeyValueStore(nullptr);
+}
