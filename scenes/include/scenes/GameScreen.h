@@ -67,7 +67,25 @@ public:
 protected:
     GameScreen();
 
-    // Per-game hooks.
+    // Per-game hooks, and where each comes in a level's timeline (s after
+    // the step before; d = 0.25 s):
+    //
+    //   startGame (entering transition finished)
+    //     Order, Matrix: announcement   showInfo: band and text fade in (d)
+    //       +1.0 infoShowTime           finishScheduleStart: they fade out (d)
+    //       +1.0 lightWaitTime          finishScheduleLight: the demonstration
+    //                                   (startNewOrder / startNewMatrix), kShowing
+    //       demonstration over          kAcceptingTaps
+    //     Position: the deal, the clock starts, cards pop in; taps count at once
+    //   input                           pushCard asks the game's rules to judge
+    //                                   (judgeOrderTap, judgePositionTap, judgeMatrixTap)
+    //   judgement  cleared              kCleared, wait (Order 0.5, Matrix 1.25),
+    //                                   then the next announcement
+    //              run over             kOver (Position: last pair, clock stops)
+    //   result     showResultView       cover, title, panel (1.25), count-up every
+    //                                   0.05 s, blossoms and stars, buttons, and d
+    //                                   later the advert step (at once if the
+    //                                   player leaves first)
     virtual void preloadTextures() {}
     virtual void setPlayView() = 0;
     // Runs on entering-transition finished (the game's start hook).
