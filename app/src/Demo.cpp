@@ -9,12 +9,9 @@
 #include <memory>
 
 #include "app/FrameClock.h"
-#include "app/GameApp.h"
 #include "app/HeadlessDriver.h"
 #include "app/SceneQuery.h"
 #include "engine_backend/backend.h"
-#include "platform/java_side.h"
-#include "scenes/App2AppLayer.h"
 #include "scenes/MainMenu.h"
 #include "scenes/NotificationOption.h"
 #include "scenes/PlayMatrix.h"

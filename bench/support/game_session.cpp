@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "app/FrameClock.h"
-#include "app/GameApp.h"
 #include "app/Runtime.h"
 #include "app/SceneQuery.h"
 #include "engine_backend/backend.h"
