@@ -82,10 +82,10 @@ protected:
     //   judgement  cleared              kCleared, wait (Order 0.5, Matrix 1.25),
     //                                   then the next announcement
     //              run over             kOver (Position: last pair, clock stops)
-    //   result     showResultView       cover, title, panel (1.25), count-up every
-    //                                   0.05 s, blossoms and stars, buttons, and d
-    //                                   later the advert step (at once if the
-    //                                   player leaves first)
+    //   result     showResultView       cover (0), title (0.5), panel (1.25), then
+    //                                   the count-up every 0.05 s, blossoms and
+    //                                   stars, the buttons, and d later the advert
+    //                                   step (at once if the player leaves first)
     virtual void preloadTextures() {}
     virtual void setPlayView() = 0;
     // Runs on entering-transition finished (the game's start hook).
