@@ -1,8 +1,8 @@
 // Bounded random numbers; each draws one value from the engine's single
 // random source, so a fixed source replays a whole run.
-#include <cassert>
 #include <cmath>
 
+#include "engine/check.h"
 #include "engine/services.h"
 #include "util/UtilitiesFunc.h"
 
@@ -50,8 +50,7 @@ float UtilitiesFunc::fRandom(float a, float b) {
 int UtilitiesFunc::getOtherIndex(int except, int count) {
     bool skips = except >= 0 && except < count;
     int candidates = count - (skips ? 1 : 0);
-    assert(candidates > 0 && "getOtherIndex needs a candidate: pass count >= 2, or count 1 with except != 0");
-    if (candidates <= 0) return 0;
+    ENGINE_CHECK(candidates > 0, "getOtherIndex needs a candidate: pass count >= 2, or count 1 with except != 0");
     int index = int(engine::random32() % uint32_t(candidates));
     // The list 0 ... count-1 without except, read at index.
     return skips && index >= except ? index + 1 : index;

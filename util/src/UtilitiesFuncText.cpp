@@ -1,6 +1,5 @@
 // Small text helpers: digits, decimal text, comparison and the two splits.
-#include <cassert>
-
+#include "engine/check.h"
 #include "util/UtilitiesFunc.h"
 
 int UtilitiesFunc::charToInt(char c) { return c - '0'; }
@@ -10,8 +9,7 @@ std::string UtilitiesFunc::intToString(int n) { return std::to_string(n); }
 bool UtilitiesFunc::compareString(std::string a, std::string b) { return a == b; }
 
 std::vector<std::string> UtilitiesFunc::split(std::string text, std::string delimiter) {
-    assert(!delimiter.empty() && "split needs a non-empty delimiter, e.g. \".\"");
-    if (delimiter.empty()) return {text};
+    ENGINE_CHECK(!delimiter.empty(), "split needs a non-empty delimiter, e.g. \".\"");
     text += delimiter;
     std::vector<std::string> pieces;
     size_t i = 0;

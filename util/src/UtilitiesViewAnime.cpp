@@ -1,8 +1,7 @@
 // The stock entrance, exit and idle movements: each sets the starting state
 // at once and runs one chain of timed actions on its target.
-#include <cassert>
-
 #include "engine/action.h"
+#include "engine/check.h"
 #include "util/UtilitiesFunc.h"
 #include "util/UtilitiesView.h"
 
@@ -33,8 +32,7 @@ Action* popIn(float peak, float end) {
 }
 
 void check(engine::Node* target) {
-    assert(target && "stock animations need the node to animate, not null");
-    (void)target;
+    ENGINE_CHECK(target, "stock animations need the node to animate, not null");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Sprite and button factories: resized images, solid and rounded
 // rectangles, the gradient backdrop and two-image menu items.
-#include <cassert>
 #include <utility>
 
+#include "engine/check.h"
 #include "util/UtilitiesView.h"
 
 namespace {
@@ -33,7 +33,7 @@ engine::DrawNode* disc(const engine::Color3& color, float r) {
 }  // namespace
 
 void UtilitiesView::setButtonPress(engine::Sprite* sprite) {
-    assert(sprite && "setButtonPress needs the sprite to darken, not null");
+    ENGINE_CHECK(sprite, "setButtonPress needs the sprite to darken, not null");
     sprite->setColor(kPressedTint);
 }
 
@@ -74,7 +74,7 @@ engine::Sprite* UtilitiesView::createResizeSprite(const engine::Color3& color, f
 }
 
 engine::Sprite* UtilitiesView::resizeSprite(engine::Sprite* sprite, float w, float h) {
-    assert(sprite && "resizeSprite needs a sprite to resize, not null");
+    ENGINE_CHECK(sprite, "resizeSprite needs a sprite to resize, not null");
     const engine::Size content = sprite->getContentSize();
     // A zero side (an image that failed to load) keeps scale 1 rather than inf.
     if (content.width > 0) sprite->setScaleX(w / content.width);
