@@ -2,8 +2,10 @@
 // virtual clock and photographs each one. Same seed, same pictures.
 #include "app/Demo.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -225,10 +227,15 @@ int runDemo(const CommandLine& options, const RuntimeConfig& baseConfig) {
         std::fprintf(stderr, "brindlecap: --demo %s: cannot create it (%s)\n", options.demoDir.c_str(), ec.message().c_str());
         return 2;
     }
-    // The demo plays on a data directory of its own, never the player's records.
-    fs::path data = fs::path(options.demoDir) / ".demo-data";
-    fs::remove_all(data, ec);
-    fs::create_directories(data, ec);
+    // The demo plays on a data directory of its own, never the player's
+    // records; made fresh so that only what it made is removed afterwards.
+    std::string pattern = (fs::path(options.demoDir) / ".demo-data-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "brindlecap: --demo %s: cannot create a data directory in it (%s)\n",
+                     options.demoDir.c_str(), std::strerror(errno));
+        return 2;
+    }
+    const fs::path data = pattern;
 
     RuntimeConfig config = baseConfig;
     config.headless = true;

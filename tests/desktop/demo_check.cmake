@@ -1,5 +1,7 @@
-# Two demo runs with the same seed write the same non-empty pictures, one per screen.
+# Two demo runs with the same seed write the same non-empty pictures, one per
+# screen; a folder of the demo's old name that it did not make is left alone.
 file(REMOVE_RECURSE ${WORK})
+file(WRITE ${WORK}/a/.demo-data/keep.txt "not the demo's")
 foreach(run a b)
   execute_process(COMMAND ${EXE} --demo ${WORK}/${run} --seed 11 RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
@@ -24,6 +26,13 @@ foreach(s ${screens})
     message(FATAL_ERROR "${s}.png differs between two runs with the same seed")
   endif()
 endforeach()
+if(NOT EXISTS ${WORK}/a/.demo-data/keep.txt)
+  message(FATAL_ERROR "the demo removed a folder it did not create")
+endif()
+file(GLOB left LIST_DIRECTORIES true ${WORK}/a/.demo-data-* ${WORK}/b/.demo-data-*)
+if(left)
+  message(FATAL_ERROR "the demo left its data directory behind: ${left}")
+endif()
 file(GLOB extra ${WORK}/a/*.png)
 list(LENGTH extra n)
 list(LENGTH screens expected)
