@@ -68,6 +68,17 @@ ours, raw = http["BM_HttpClient"]["ms"], http["BM_CurlCommand"]["ms"]
 row("feed fetch + parse (loopback)", "%.3f ms" % ours, "curl command %.3f ms" % raw, ours / raw, "<= 1.50x",
     ours / raw <= 1.5)
 
+text = medians("text")
+ours, plain = text["BM_LinearLayout/3000"]["ms"], text["BM_QuadraticLayout/3000"]["ms"]
+row("badge box layout, 3,000 characters", "%.2f ms" % ours, "whole rest per line %.1f ms" % plain, ours / plain,
+    "<= 0.10x", ours / plain <= 0.1)
+growth = text["BM_LinearLayout/30000"]["ms"] / ours
+row("layout slope 3k -> 30k (time grows by)", "%.2fx" % growth, "linear 10x", growth / 10.0, "<= 1.20x (linear)",
+    growth <= 12.0)
+ms = text["BM_FeedBadgeOneMebibyte"]["ms"]
+row("1 MiB feed badge, cut + picture", "%.2f ms" % ms, "frame budget %.1f ms (constant)" % FRAME_BUDGET_MS,
+    ms / FRAME_BUDGET_MS, "<= 1.00x", ms <= FRAME_BUDGET_MS)
+
 rnd = medians("round")["BM_OrderRoundHeadless"]
 wall_ms, virtual_s = rnd["ms"], rnd["virtual_seconds"]
 speed = virtual_s * 1000.0 / wall_ms

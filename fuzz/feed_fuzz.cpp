@@ -9,11 +9,18 @@
 
 #include "engine/json.h"
 #include "scenes/App2AppLayer.h"
+#include "util/ShownText.h"
 
 namespace {
 
 void require(bool ok) {
     if (!ok) std::abort();
+}
+
+size_t codePoints(const std::string& s) {
+    size_t n = 0;
+    for (char c : s) n += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+    return n;
 }
 
 bool isWebAddress(const std::string& url) {
@@ -60,6 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     auto items = App2AppLayer::readItems(root);
     require(items.size() == root.child("app_info").size());
+    // What may be shown is cut to what a screen holds.
+    for (const auto& item : items)
+        for (const std::string* text : {&item.appTitle, &item.appDesc, &item.badgeTitle})
+            require(codePoints(*text) <= kMaxShownCodePoints);
     size_t before = items.size();
     bool removed = App2AppLayer::removeFirst(items, &App2AppLayer::App2AppItems::googlePlay,
                                              App2AppLayer::kOwnPackage);

@@ -5,11 +5,18 @@
 #include <string>
 
 #include "util/LocalizedString.h"
+#include "util/ShownText.h"
 
 namespace {
 
 void require(bool ok) {
     if (!ok) std::abort();
+}
+
+size_t codePoints(const std::string& s) {
+    size_t n = 0;
+    for (char c : s) n += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+    return n;
 }
 
 bool trimmed(const std::string& s) {
@@ -25,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (const auto& [key, text] : parseStrings(content)) {
         require(trimmed(key) && trimmed(text));
+        require(codePoints(text) <= kMaxShownCodePoints);
         require(key.find_first_of(";=") == std::string::npos);
         require(text.find_first_of(";=") == std::string::npos);
         require(content.find(key) != std::string::npos && content.find(text) != std::string::npos);

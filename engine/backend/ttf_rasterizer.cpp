@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/services.h"
 #include "engine_backend/backend.h"
+#include "line_break.h"
 
 namespace engine::backend {
 
@@ -25,19 +27,6 @@ namespace {
 constexpr int kMaxSide = 8192;
 constexpr const char* kFallbackFont = "fonts/msyh.ttf";
 
-size_t utf8Step(const std::string& s, size_t i) {
-    auto c = static_cast<unsigned char>(s[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 1;
-    return std::min(n, s.size() - i);
-}
-
-// Byte offset just past `count` code points of s.
-size_t utf8Advance(const std::string& s, int count) {
-    size_t i = 0;
-    for (int k = 0; k < count && i < s.size(); ++k) i += utf8Step(s, i);
-    return i;
-}
-
 // A name like "Arial" names a system font rather than a file.
 bool looksLikeFontName(const std::string& name) {
     if (name.empty() || name.find('/') != std::string::npos) return false;
@@ -46,6 +35,13 @@ bool looksLikeFontName(const std::string& name) {
     std::string ext = name.substr(dot);
     for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
     return ext != ".ttf" && ext != ".ttc" && ext != ".otf";
+}
+
+// SDL_ttf measures a terminated string, so the window is copied first.
+bool measure(TTF_Font* font, std::string& window, const char* bytes, size_t size, int width, int& count) {
+    window.assign(bytes, size);
+    int extent = 0;
+    return TTF_MeasureUTF8(font, window.c_str(), width, &extent, &count) == 0;
 }
 
 int pixels(float points, float scale) {
@@ -71,19 +67,26 @@ public:
                             positive(pixels(style.dimensions.width, pixelScale)));
         std::vector<std::string> lines = layout(font, utf8, wrap == INT32_MAX ? 0 : wrap);
         int lineSkip = std::max(1, TTF_FontLineSkip(font));
-        std::vector<int> widths;
-        int textW = 0;
-        for (auto& line : lines) {
-            int w = 0, h = 0;
-            if (!line.empty()) TTF_SizeUTF8(font, line.c_str(), &w, &h);
-            widths.push_back(w);
-            textW = std::max(textW, w);
-        }
-        int textH = int(lines.size()) * lineSkip;
+        const int textH = int(std::min<int64_t>(int64_t(lines.size()) * lineSkip, INT32_MAX));
 
         Image image;
-        image.width = style.dimensions.width > 0 ? pixels(style.dimensions.width, pixelScale) : std::min(textW, kMaxSide);
         image.height = style.dimensions.height > 0 ? pixels(style.dimensions.height, pixelScale) : std::min(textH, kMaxSide);
+        int top = 0;
+        if (style.vAlign == TextVAlign::Center) top = (image.height - textH) / 2;
+        else if (style.vAlign == TextVAlign::Bottom) top = image.height - textH;
+        // Only lines that land in the image are measured and drawn: a long
+        // text in a small box costs its layout, not a picture of every line.
+        const size_t first = top >= 0 ? 0 : size_t(-int64_t(top) / lineSkip);
+        const size_t last = std::min(lines.size(), size_t((int64_t(image.height) - top + lineSkip - 1) / lineSkip));
+        std::vector<int> widths(lines.size(), 0);
+        int textW = 0;
+        for (size_t i = first; i < last; ++i) {
+            int w = 0, h = 0;
+            if (!lines[i].empty()) TTF_SizeUTF8(font, lines[i].c_str(), &w, &h);
+            widths[i] = w;
+            textW = std::max(textW, w);
+        }
+        image.width = style.dimensions.width > 0 ? pixels(style.dimensions.width, pixelScale) : std::min(textW, kMaxSide);
         if (image.width <= 0 || image.height <= 0) return {};
         if (int64_t(image.width) * image.height > kMaxImagePixels) image.height = int(kMaxImagePixels / image.width);
         // White with no coverage; four-byte copies let the compiler fill it in wide stores.
@@ -93,10 +96,7 @@ public:
         uint8_t* out = image.rgba.data();
         for (size_t i = 0; i < pixelCount; ++i) std::memcpy(out + i * 4, clearWhite, 4);
 
-        int top = 0;
-        if (style.vAlign == TextVAlign::Center) top = (image.height - textH) / 2;
-        else if (style.vAlign == TextVAlign::Bottom) top = image.height - textH;
-        for (size_t i = 0; i < lines.size(); ++i) {
+        for (size_t i = first; i < last; ++i) {
             if (lines[i].empty()) continue;
             int left = 0;
             if (style.hAlign == TextHAlign::Center) left = (image.width - widths[i]) / 2;
@@ -126,42 +126,11 @@ private:
         return font;
     }
 
-    // Splits on '\n', then breaks each paragraph to fit wrap pixels (0: no
-    // wrapping): at the last space that fits, else between characters.
     static std::vector<std::string> layout(TTF_Font* font, const std::string& text, int wrap) {
-        std::vector<std::string> lines;
-        size_t start = 0;
-        while (true) {
-            size_t end = text.find('\n', start);
-            std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
-            breakParagraph(font, paragraph, wrap, lines);
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
-        return lines;
-    }
-
-    static void breakParagraph(TTF_Font* font, std::string rest, int wrap, std::vector<std::string>& lines) {
-        while (true) {
-            int extent = 0, count = 0;
-            if (wrap <= 0 || rest.empty() || TTF_MeasureUTF8(font, rest.c_str(), wrap, &extent, &count) != 0 ||
-                utf8Advance(rest, count) >= rest.size()) {
-                lines.push_back(rest);
-                return;
-            }
-            size_t fit = utf8Advance(rest, std::max(count, 1));
-            size_t space = rest.rfind(' ', fit);
-            size_t cut = fit, next = fit;
-            if (space != std::string::npos && space > 0 && space <= fit) {
-                cut = space;
-                next = space + 1;
-            }
-            lines.push_back(rest.substr(0, cut));
-            rest.erase(0, next);
-            while (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
-            if (rest.empty()) return;
-        }
+        std::string window;
+        return breakLines(text, wrap, [&](const char* bytes, size_t size, int width, int& count) {
+            return measure(font, window, bytes, size, width, count);
+        });
     }
 
     static void blit(TTF_Font* font, const std::string& line, Image& image, int left, int top) {
@@ -197,6 +166,23 @@ private:
 };
 
 }  // namespace
+
+FitMeasure fontFitMeasure(const std::string& fontPath, int pixelSize) {
+    if (TTF_Init() != 0) return nullptr;
+    TTF_Font* opened = TTF_OpenFont(fontPath.c_str(), pixelSize);
+    if (!opened) {
+        TTF_Quit();
+        return nullptr;
+    }
+    std::shared_ptr<TTF_Font> font(opened, [](TTF_Font* f) {
+        TTF_CloseFont(f);
+        TTF_Quit();
+    });
+    auto window = std::make_shared<std::string>();
+    return [font, window](const char* bytes, size_t size, int width, int& count) {
+        return measure(font.get(), *window, bytes, size, width, count);
+    };
+}
 
 std::unique_ptr<TextRasterizer> makeTtfRasterizer() {
     if (TTF_Init() != 0) return nullptr;

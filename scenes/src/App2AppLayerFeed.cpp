@@ -5,6 +5,7 @@
 #include "engine/services.h"
 #include "scenes/App2AppLayer.h"
 #include "util/SaveData.h"
+#include "util/ShownText.h"
 
 std::vector<App2AppLayer::App2AppItems> App2AppLayer::readItems(const engine::JsonValue& root) {
     std::vector<App2AppItems> items;
@@ -13,9 +14,10 @@ std::vector<App2AppLayer::App2AppItems> App2AppLayer::readItems(const engine::Js
         item.iconImage = e.getString("icon_image");
         item.appStore = e.getString("app_store");
         item.googlePlay = e.getString("google_play");
-        item.appTitle = e.getString("app_title");
-        item.appDesc = e.getString("app_desc");
-        item.badgeTitle = e.getString("badge_title");
+        // Texts that may be shown are cut to what a screen can hold.
+        item.appTitle = capShownText(e.getString("app_title"));
+        item.appDesc = capShownText(e.getString("app_desc"));
+        item.badgeTitle = capShownText(e.getString("badge_title"));
         item.percent = e.getInt("percent");
         items.push_back(std::move(item));
     });

@@ -191,4 +191,27 @@ TEST_F(TtfTest, OddInputStaysBounded) {
     EXPECT_GE(tall.height, render("a", style()).height * 6);
 }
 
+// Thousands of lines in a small box: the lines that land in it are drawn,
+// wherever the alignment puts them.
+TEST_F(TtfTest, LongTextInASmallBoxShowsItsVisibleLines) {
+    const std::string longText(30000, '8');
+    for (TextVAlign v : {TextVAlign::Top, TextVAlign::Center, TextVAlign::Bottom}) {
+        TextStyle badge = style();
+        badge.dimensions = {64, 64};
+        badge.vAlign = v;
+        Image img = render(longText, badge);
+        ASSERT_EQ(img.width, 64) << int(v);
+        ASSERT_EQ(img.height, 64) << int(v);
+        Coverage cov = coverage(img);
+        EXPECT_LE(cov.minY, 16) << int(v);
+        EXPECT_GE(cov.maxY, 48) << int(v);
+    }
+    // Without a box the picture is capped, and only the lines in it are measured.
+    TextStyle column = style();
+    column.maxLineWidth = 40;
+    Image tall = render(longText, column);
+    EXPECT_EQ(tall.height, 8192);
+    EXPECT_GT(coverage(tall).pixels, 0);
+}
+
 }  // namespace

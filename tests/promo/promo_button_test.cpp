@@ -6,6 +6,7 @@
 
 #include "engine/label.h"
 #include "promo_fixture.h"
+#include "util/ShownText.h"
 #include "util/SaveData.h"
 
 namespace promo {
@@ -86,10 +87,17 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PromoIconScale,
                          ::testing::Values(IconCase{258, 0.5f}, IconCase{129, 1.0f}, IconCase{512, 129.0f / 512}),
                          [](const auto& info) { return std::to_string(info.param.pixels); });
 
+std::string repeated(const std::string& piece, size_t times) {
+    std::string s;
+    for (size_t i = 0; i < times; ++i) s += piece;
+    return s;
+}
+
 struct BadgeCase {
     const char* name;
     std::string badge;
-    float fontSize;  // 0: no badge
+    float fontSize;          // 0: no badge
+    std::string shown = {};  // the label's text when it is not the badge itself
     friend void PrintTo(const BadgeCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -103,7 +111,7 @@ TEST_P(PromoBadge, FontFollowsTheBadgesByteLength) {
         return;
     }
     ASSERT_EQ(game->visibleSprites("badge.png").size(), 1u);
-    engine::Label* label = badgeLabel(c.badge);
+    engine::Label* label = badgeLabel(c.shown.empty() ? c.badge : c.shown);
     ASSERT_NE(label, nullptr);
     // The harness window is 1080 wide, so design units are points.
     EXPECT_FLOAT_EQ(label->style().fontSize, c.fontSize);
@@ -112,7 +120,13 @@ TEST_P(PromoBadge, FontFollowsTheBadgesByteLength) {
 INSTANTIATE_TEST_SUITE_P(Cases, PromoBadge,
                          ::testing::Values(BadgeCase{"OneDigit", "1", 36}, BadgeCase{"TwoDigits", "12", 24},
                                            BadgeCase{"OneCharacterOfTwoBytes", "\xc3\xa9", 24},
-                                           BadgeCase{"Empty", "", 0}),
+                                           BadgeCase{"Empty", "", 0},
+                                           // Nearly all of a feed the client accepts.
+                                           BadgeCase{"LongTitleCutToWhatAScreenShows",
+                                                     std::string((1 << 20) - 4096, '8'), 24,
+                                                     std::string(kMaxShownCodePoints, '8')},
+                                           BadgeCase{"CutNeverSplitsACharacter", repeated("\xe6\x97\xa5", 20000),
+                                                     24, repeated("\xe6\x97\xa5", kMaxShownCodePoints)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "util/LocalizedString.h"
+#include "util/ShownText.h"
 
 using Table = std::map<std::string, std::string>;
 using Pieces = std::vector<std::string>;
@@ -47,7 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"Chinese", "\"MenuHintMatrix\" = \"记住兔子的位置\";\n\"OptionWeekSun\" = \"週日\";",
                   {{"MenuHintMatrix", "记住兔子的位置"}, {"OptionWeekSun", "週日"}}},
         ParseCase{"format text", "\"PlayOrderShareText03\" = \"%.1f%% of players\";",
-                  {{"PlayOrderShareText03", "%.1f%% of players"}}}),
+                  {{"PlayOrderShareText03", "%.1f%% of players"}}},
+        // A text longer than a screen shows would cost seconds to lay out.
+        ParseCase{"text longer than a screen is cut", "\"K\" = \"" + std::string(30000, 'w') + "\";",
+                  {{"K", std::string(kMaxShownCodePoints, 'w')}}}),
     [](const auto& info) {
         std::string name;
         for (char c : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';

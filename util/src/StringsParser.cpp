@@ -3,6 +3,7 @@
 #include <string>
 
 #include "util/LocalizedString.h"
+#include "util/ShownText.h"
 
 std::string trim(const std::string& text, const char* set) {
     size_t first = text.find_first_not_of(set);
@@ -28,8 +29,9 @@ std::map<std::string, std::string> parseStrings(const std::string& content) {
     std::map<std::string, std::string> table;
     for (const std::string& entry : split(content, ";")) {
         std::vector<std::string> parts = split(entry, "=");
-        // emplace keeps an existing key: the first occurrence wins.
-        if (parts.size() >= 2) table.emplace(std::move(parts[0]), std::move(parts[1]));
+        // emplace keeps an existing key: the first occurrence wins. A text
+        // cut to what a screen shows is trimmed again at its new end.
+        if (parts.size() >= 2) table.emplace(std::move(parts[0]), trim(capShownText(std::move(parts[1])), kStringsTrimSet));
     }
     return table;
 }
