@@ -3,9 +3,14 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <limits>
+#include <map>
 #include <mutex>
+#include <string_view>
+#include <thread>
+#include <variant>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,15 +26,37 @@ constexpr const char* kInt = "int";
 constexpr const char* kFloat = "float";
 constexpr const char* kString = "string";
 
-// Long enough for the other thread (or another process) to finish a write.
-constexpr int kBusyTimeoutMs = 5000;
+// Opening may wait for another process to finish a write: it happens once,
+// before the first frame.
+constexpr int kOpenBusyTimeoutMs = 5000;
+// The thread that opened the store draws the frames: a write it makes gives
+// up within this while another process holds the lock, and lands later.
+constexpr std::chrono::milliseconds kFrameBusyWait{5};
+// Another thread (the reminder worker) may keep trying for this long, but
+// lets go of the store between tries so the frames never wait behind it.
+constexpr std::chrono::milliseconds kWorkerBusyWait{5000};
+// What the last close may wait for a write that could not land before.
+constexpr std::chrono::milliseconds kCloseBusyWait{1000};
+
+// A value as it is bound: the store's type name and its column value.
+struct Stored {
+    const char* type;
+    std::variant<int64_t, double, std::string> value;
+};
 
 class SqliteStore final : public KeyValueStore {
 public:
     // db may be null: then every read is absent and every write fails.
     SqliteStore(sqlite3* db, sqlite3_stmt* select, sqlite3_stmt* upsert)
-        : db_(db), select_(select), upsert_(upsert) {}
+        : db_(db), select_(select), upsert_(upsert), frameThread_(std::this_thread::get_id()) {
+        if (db_) sqlite3_busy_handler(db_, &SqliteStore::onBusy, this);
+    }
     ~SqliteStore() override {
+        {
+            std::lock_guard lock(mutex_);
+            busyWait_ = kCloseBusyWait;
+            flushPending();
+        }
         sqlite3_finalize(select_);
         sqlite3_finalize(upsert_);
         sqlite3_close(db_);
@@ -39,6 +66,7 @@ public:
 
     bool getBool(const std::string& key) override {
         std::lock_guard lock(mutex_);
+        if (const Stored* p = pending(key, kBool)) return std::get<int64_t>(p->value) != 0;
         if (!find(key, kBool)) return false;
         bool v = sqlite3_column_int64(select_, 0) != 0;
         done();
@@ -46,14 +74,20 @@ public:
     }
     int32_t getInt(const std::string& key) override {
         std::lock_guard lock(mutex_);
-        if (!find(key, kInt)) return 0;
-        sqlite3_int64 v = sqlite3_column_int64(select_, 0);
-        done();
+        sqlite3_int64 v = 0;
+        if (const Stored* p = pending(key, kInt)) {
+            v = std::get<int64_t>(p->value);
+        } else {
+            if (!find(key, kInt)) return 0;
+            v = sqlite3_column_int64(select_, 0);
+            done();
+        }
         if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return 0;
         return static_cast<int32_t>(v);
     }
     float getFloat(const std::string& key) override {
         std::lock_guard lock(mutex_);
+        if (const Stored* p = pending(key, kFloat)) return static_cast<float>(std::get<double>(p->value));
         if (!find(key, kFloat)) return 0.0f;
         // SQLite keeps NaN as NULL.
         float v = sqlite3_column_type(select_, 0) == SQLITE_NULL
@@ -64,6 +98,7 @@ public:
     }
     std::string getString(const std::string& key) override {
         std::lock_guard lock(mutex_);
+        if (const Stored* p = pending(key, kString)) return std::get<std::string>(p->value);
         if (!find(key, kString)) return "";
         const void* bytes = sqlite3_column_blob(select_, 0);
         int size = sqlite3_column_bytes(select_, 0);
@@ -72,31 +107,74 @@ public:
         return v;
     }
 
-    bool setBool(const std::string& key, bool v) override {
-        std::lock_guard lock(mutex_);
-        return bindKey(key, kBool) && sqlite3_bind_int64(upsert_, 3, v ? 1 : 0) == SQLITE_OK && write();
-    }
-    bool setInt(const std::string& key, int32_t v) override {
-        std::lock_guard lock(mutex_);
-        return bindKey(key, kInt) && sqlite3_bind_int64(upsert_, 3, v) == SQLITE_OK && write();
-    }
-    bool setFloat(const std::string& key, float v) override {
-        std::lock_guard lock(mutex_);
-        // Widening to double is exact, so the float reads back bit for bit.
-        return bindKey(key, kFloat) && sqlite3_bind_double(upsert_, 3, static_cast<double>(v)) == SQLITE_OK &&
-               write();
-    }
-    bool setString(const std::string& key, const std::string& v) override {
-        std::lock_guard lock(mutex_);
-        // A blob keeps every byte, embedded NULs and invalid UTF-8 included.
-        return bindKey(key, kString) &&
-               sqlite3_bind_blob64(upsert_, 3, v.data(), v.size(), SQLITE_TRANSIENT) == SQLITE_OK && write();
-    }
+    bool setBool(const std::string& key, bool v) override { return put(key, {kBool, int64_t{v ? 1 : 0}}); }
+    bool setInt(const std::string& key, int32_t v) override { return put(key, {kInt, int64_t{v}}); }
+    // Widening to double is exact, so the float reads back bit for bit.
+    bool setFloat(const std::string& key, float v) override { return put(key, {kFloat, static_cast<double>(v)}); }
+    // A blob keeps every byte, embedded NULs and invalid UTF-8 included.
+    bool setString(const std::string& key, const std::string& v) override { return put(key, {kString, v}); }
 
 private:
+    enum class Wrote { Done, Busy, Failed };
+
+    // Another process holds the lock: wait in short sleeps up to busyWait_.
+    static int onBusy(void* self, int tries) {
+        auto* store = static_cast<SqliteStore*>(self);
+        const auto now = std::chrono::steady_clock::now();
+        if (tries == 0) store->busySince_ = now;
+        if (now - store->busySince_ >= store->busyWait_) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return 1;
+    }
+
+    // A write that only met another process's lock is kept (the latest per
+    // key), read back in its place, and tried again before the next write.
+    bool put(const std::string& key, Stored value) {
+        const bool frameThread = std::this_thread::get_id() == frameThread_;
+        const auto deadline = std::chrono::steady_clock::now() + kWorkerBusyWait;
+        for (;;) {
+            {
+                std::lock_guard lock(mutex_);
+                if (!db_) return false;
+                busyWait_ = kFrameBusyWait;
+                Wrote wrote = flushPending();
+                if (wrote == Wrote::Done) wrote = write(key, value);
+                if (wrote == Wrote::Done) {
+                    pending_.erase(key);
+                    return true;
+                }
+                if (wrote == Wrote::Failed) return false;
+                if (frameThread || std::chrono::steady_clock::now() >= deadline) {
+                    pending_.insert_or_assign(key, std::move(value));
+                    return false;
+                }
+            }
+            std::this_thread::sleep_for(kFrameBusyWait);
+        }
+    }
+
+    // Caller holds mutex_.
+    Wrote flushPending() {
+        while (db_ && !pending_.empty()) {
+            auto it = pending_.begin();
+            Wrote wrote = write(it->first, it->second);
+            if (wrote == Wrote::Busy) return wrote;
+            // A pending value the disk refuses is lost like any failed write.
+            pending_.erase(it);
+        }
+        return Wrote::Done;
+    }
+
+    const Stored* pending(const std::string& key, const char* type) const {
+        auto it = pending_.find(key);
+        if (it == pending_.end()) return nullptr;
+        return std::string_view(it->second.type) == type ? &it->second : nullptr;
+    }
+
     // Leaves select_ on the value's row when the key holds a value of type.
     bool find(const std::string& key, const char* type) {
-        if (!db_) return false;
+        if (!db_ || pending_.count(key)) return false;
+        busyWait_ = kFrameBusyWait;
         bool ok = sqlite3_bind_text64(select_, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8) ==
                       SQLITE_OK &&
                   sqlite3_step(select_) == SQLITE_ROW;
@@ -111,25 +189,36 @@ private:
         sqlite3_reset(select_);
         sqlite3_clear_bindings(select_);
     }
-    bool bindKey(const std::string& key, const char* type) {
-        if (!db_) return false;
-        return sqlite3_bind_text64(upsert_, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8) ==
-                   SQLITE_OK &&
-               sqlite3_bind_text(upsert_, 2, type, -1, SQLITE_STATIC) == SQLITE_OK;
-    }
     // One statement in autocommit mode: its own transaction, synced to disk
     // (synchronous=FULL) before step returns.
-    bool write() {
-        bool ok = sqlite3_step(upsert_) == SQLITE_DONE;
+    Wrote write(const std::string& key, const Stored& v) {
+        bool bound =
+            sqlite3_bind_text64(upsert_, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK &&
+            sqlite3_bind_text(upsert_, 2, v.type, -1, SQLITE_STATIC) == SQLITE_OK;
+        if (bound) {
+            if (auto* i = std::get_if<int64_t>(&v.value)) bound = sqlite3_bind_int64(upsert_, 3, *i) == SQLITE_OK;
+            else if (auto* d = std::get_if<double>(&v.value)) bound = sqlite3_bind_double(upsert_, 3, *d) == SQLITE_OK;
+            else {
+                const auto& bytes = std::get<std::string>(v.value);
+                bound = sqlite3_bind_blob64(upsert_, 3, bytes.data(), bytes.size(), SQLITE_TRANSIENT) == SQLITE_OK;
+            }
+        }
+        int rc = bound ? sqlite3_step(upsert_) : SQLITE_MISUSE;
         sqlite3_reset(upsert_);
         sqlite3_clear_bindings(upsert_);
-        return ok;
+        if (rc == SQLITE_DONE) return Wrote::Done;
+        const int primary = rc & 0xff;
+        return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? Wrote::Busy : Wrote::Failed;
     }
 
     std::mutex mutex_;
     sqlite3* db_;
     sqlite3_stmt* select_;
     sqlite3_stmt* upsert_;
+    const std::thread::id frameThread_;
+    std::map<std::string, Stored> pending_;
+    std::chrono::milliseconds busyWait_ = kFrameBusyWait;
+    std::chrono::steady_clock::time_point busySince_;
 };
 
 enum class Opened { Ok, Damaged, Unavailable };
@@ -189,7 +278,7 @@ Opened open(const std::string& path, Connection& c) {
         return isDamage(rc) ? Opened::Damaged : Opened::Unavailable;
     }
     sqlite3_extended_result_codes(c.db, 1);
-    sqlite3_busy_timeout(c.db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(c.db, kOpenBusyTimeoutMs);
     // Until the file has passed the checks, closing must not checkpoint the
     // log into it: a damaged file is kept exactly as it was found.
     sqlite3_db_config(c.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);

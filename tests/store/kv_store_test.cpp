@@ -106,8 +106,9 @@ TEST_F(KvStoreTest, KeysAreTakenLiterally) {
 }
 
 // The game shares one store between the main thread and the reminder
-// worker; another process (or a second connection) must also not lose
-// writes, which the busy timeout and one transaction per write ensure.
+// worker; a second connection must also not lose a worker's writes, which
+// the worker's retries and one transaction per write ensure. (The thread
+// that opened a store gives up at once instead: see the lock tests.)
 struct WriterSetup {
     const char* name;
     bool separateConnections;
@@ -120,8 +121,9 @@ class TwoWritersTest : public KvStoreTest, public ::testing::WithParamInterface<
 TEST_P(TwoWritersTest, NothingIsLost) {
     constexpr int kPerThread = 1000;
     auto shared = engine::backend::openSqliteStore(path);
+    auto second = GetParam().separateConnections ? engine::backend::openSqliteStore(path) : shared;
     auto writer = [&](char tag) {
-        auto store = GetParam().separateConnections ? engine::backend::openSqliteStore(path) : shared;
+        auto store = tag == 'a' ? shared : second;
         int failures = 0;
         for (int i = 0; i < kPerThread; ++i) {
             std::string key = std::string(1, tag) + std::to_string(i);
@@ -140,6 +142,7 @@ TEST_P(TwoWritersTest, NothingIsLost) {
     EXPECT_EQ(failuresB, 0);
 
     shared.reset();
+    second.reset();
     auto reopened = engine::backend::openSqliteStore(path);
     int missing = 0;
     for (char tag : {'a', 'b'})

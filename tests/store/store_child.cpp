@@ -1,8 +1,13 @@
-// Child process for the crash and restart tests: opens the store at a path
-// and either writes the typed table and exits, or counts up for ever,
-// printing each value only after its save has returned.
+// Child process for the crash, restart and lock tests: opens the store at a
+// path and either writes the typed table and exits, counts up for ever,
+// printing each value only after its save has returned, or (hold) takes the
+// file's write lock as another program might and keeps it for 20 seconds.
+#include <sqlite3.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "engine/services.h"
 #include "engine_backend/backend.h"
@@ -10,9 +15,26 @@
 #include "util/SaveData.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3 || (std::strcmp(argv[2], "write") != 0 && std::strcmp(argv[2], "count") != 0)) {
-        std::fprintf(stderr, "usage: %s STORE_FILE write|count\n", argv[0]);
+    if (argc != 3 || (std::strcmp(argv[2], "write") != 0 && std::strcmp(argv[2], "count") != 0 &&
+                      std::strcmp(argv[2], "hold") != 0)) {
+        std::fprintf(stderr, "usage: %s STORE_FILE write|count|hold\n", argv[0]);
         return 2;
+    }
+    if (std::strcmp(argv[2], "hold") == 0) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(argv[1], &db) != SQLITE_OK ||
+            sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT OR REPLACE INTO kv VALUES('holder', 'int', 1)", nullptr,
+                         nullptr, nullptr) != SQLITE_OK) {
+            std::puts("cannot hold");
+            return 1;
+        }
+        std::puts("held");
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::seconds(20));
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        std::puts("released");
+        return 0;
     }
     engine::setKeyValueStore(engine::backend::openSqliteStore(argv[1]));
     if (std::strcmp(argv[2], "write") == 0) {
