@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <variant>
@@ -223,6 +224,9 @@ private:
 
 enum class Opened { Ok, Damaged, Unavailable };
 
+// The one table, as SQLite keeps its text in the schema.
+constexpr const char* kTableShape = "kv(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID";
+
 struct Connection {
     sqlite3* db = nullptr;
     sqlite3_stmt* select = nullptr;
@@ -290,13 +294,16 @@ Opened open(const std::string& path, Connection& c) {
         c.close();
         return rc == SQLITE_OK || isDamage(rc) ? Opened::Damaged : Opened::Unavailable;
     }
-    // A table of that name from some other program: not ours to change.
-    std::string kvTables;
-    rc = run(c.db, "SELECT count(*) FROM sqlite_schema WHERE name = 'kv'", &kvTables);
-    if (rc == SQLITE_OK && kvTables != "0") {
-        rc = run(c.db, "SELECT key, type, value FROM kv LIMIT 0");
-        if ((rc & 0xff) == SQLITE_ERROR) rc = SQLITE_NOTADB;  // its columns are not ours
-    }
+    // Anything under the table's name but the table exactly as this store
+    // makes it (a view, other columns or keys, an index or trigger on it)
+    // is some other program's: not ours to change, and writes into it could
+    // add rows or fail for good.
+    std::string foreign;
+    const std::string others = std::string("SELECT count(*) FROM sqlite_schema WHERE (lower(name) = 'kv' OR lower(tbl_name) = 'kv') "
+                                           "AND NOT (type = 'table' AND name = 'kv' AND sql = 'CREATE TABLE ") +
+                               kTableShape + "')";
+    rc = run(c.db, others.c_str(), &foreign);
+    if (rc == SQLITE_OK && foreign != "0") rc = SQLITE_NOTADB;
     if (rc != SQLITE_OK) {
         c.close();
         return isDamage(rc) ? Opened::Damaged : Opened::Unavailable;
@@ -307,9 +314,7 @@ Opened open(const std::string& path, Connection& c) {
     // without shared memory), the rollback journal is just as durable.
     run(c.db, "PRAGMA journal_mode=WAL");
     run(c.db, "PRAGMA synchronous=FULL");
-    rc = run(c.db,
-             "CREATE TABLE IF NOT EXISTS kv("
-             "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID");
+    rc = run(c.db, (std::string("CREATE TABLE IF NOT EXISTS ") + kTableShape).c_str());
     if (rc != SQLITE_OK ||
         sqlite3_prepare_v3(c.db, "SELECT value, type FROM kv WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
                            &c.select, nullptr) != SQLITE_OK ||

@@ -101,6 +101,20 @@ std::string randomBytes(size_t n) {
     return s;
 }
 
+// The bytes of a database another program made with sql, holding a row
+// that is no business of ours.
+std::function<std::string(std::string)> madeBy(std::string sql) {
+    return [sql](std::string) {
+        ScratchDir other;
+        sqlite3* db = nullptr;
+        sqlite3_open(other.file("o.db").c_str(), &db);
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "CREATE TABLE theirs(x); INSERT INTO theirs VALUES(1)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return readBytes(other.file("o.db"));
+    };
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Store, DamagedFileTest,
     ::testing::Values(
@@ -113,16 +127,29 @@ INSTANTIATE_TEST_SUITE_P(
                    std::string garbage = randomBytes(db.size() / 2);
                    return db.replace(4096, garbage.size(), garbage);
                }},
-        Damage{"DatabaseOfAnotherProgram",
-               [](std::string) {
-                   ScratchDir other;
-                   sqlite3* db = nullptr;
-                   sqlite3_open(other.file("o.db").c_str(), &db);
-                   sqlite3_exec(db, "CREATE TABLE kv(id INTEGER PRIMARY KEY, payload BLOB)", nullptr, nullptr,
-                                nullptr);
-                   sqlite3_close(db);
-                   return readBytes(other.file("o.db"));
-               }}),
+        Damage{"DatabaseOfAnotherProgram", madeBy("CREATE TABLE kv(id INTEGER PRIMARY KEY, payload BLOB)")},
+        // Our columns in another shape: writes would add rows, fail, or
+        // mix up keys that differ only in case.
+        Damage{"TableWithoutPrimaryKeyWouldAddDuplicateRows", madeBy("CREATE TABLE kv(key TEXT, type TEXT, value)")},
+        Damage{"ExtraNotNullColumnWouldFailEveryWrite",
+               madeBy("CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value, "
+                      "owner TEXT NOT NULL) WITHOUT ROWID")},
+        Damage{"ViewUnderTheTablesNameWouldFailEveryWrite",
+               madeBy("CREATE TABLE t(key TEXT, type TEXT, value); CREATE VIEW kv AS SELECT * FROM t")},
+        Damage{"KeysFoldedToOneCaseWouldMergeKeys",
+               madeBy("CREATE TABLE kv(key TEXT PRIMARY KEY COLLATE NOCASE NOT NULL, type TEXT NOT NULL, value) "
+                      "WITHOUT ROWID")},
+        Damage{"TypedValueColumnWouldChangeStoredBytes",
+               madeBy("CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value INTEGER) "
+                      "WITHOUT ROWID")},
+        Damage{"TriggerOnTheTableWouldRefuseWrites",
+               madeBy("CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID;"
+                      "CREATE TRIGGER no BEFORE INSERT ON kv BEGIN SELECT RAISE(ABORT, 'no'); END")},
+        Damage{"UniqueIndexOnTheTableWouldRefuseWrites",
+               madeBy("CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID;"
+                      "CREATE UNIQUE INDEX one_per_type ON kv(type)")},
+        Damage{"TableNameInOtherCase", madeBy("CREATE TABLE KV(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
+                                              "value) WITHOUT ROWID")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StoreRecoveryTest, DirectoryInThePlaceOfTheFileIsMovedAside) {
