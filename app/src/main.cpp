@@ -6,6 +6,7 @@
 
 #include "app/CommandLine.h"
 #include "app/ContactSheet.h"
+#include "app/DataDirLock.h"
 #include "app/Demo.h"
 #include "app/Runtime.h"
 
@@ -50,5 +51,10 @@ int main(int argc, char** argv) {
 
     if (!o.demoDir.empty()) return runDemo(o, config);
     if (!o.contactSheet.empty()) return runContactSheet(o.contactSheet, config);
+    DataDirLock lock(config.dataDir);
+    if (!lock.held()) {
+        std::fprintf(stderr, "brindlecap: already running with this data directory (%s)\n", config.dataDir.c_str());
+        return 2;
+    }
     return runWindowed(o, config);
 }
