@@ -1,9 +1,9 @@
 // File lookup through the search paths, whole-file reads, the writable directory.
 #include <sys/stat.h>
 
-#include <fstream>
-#include <iterator>
+#include <type_traits>
 
+#include "engine/safe_file.h"
 #include "engine/services.h"
 
 namespace engine {
@@ -20,15 +20,16 @@ bool isRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Larger than any asset the game ships (its font is the largest).
+constexpr size_t kMaxAssetBytes = 64u << 20;
+
+// Assets may be links (a packaged font often is), but only to regular files.
 template <class Out>
 Out readWhole(const std::string& path) {
-    Out out;
-    if (path.empty()) return out;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return out;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) out.clear();
-    return out;
+    std::string bytes;
+    if (readRegularFile(path, kMaxAssetBytes, true, bytes) != FileRead::Ok) return Out();
+    if constexpr (std::is_same_v<Out, std::string>) return bytes;
+    else return Out(bytes.begin(), bytes.end());
 }
 }  // namespace
 

@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "engine/safe_file.h"
 
 namespace platform {
 
@@ -49,14 +49,10 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes) {
     return true;
 }
 
-bool readWholeFile(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) return false;
-    bytes = s.str();
-    return true;
+bool readWholeFile(const std::string& path, std::string& bytes, size_t maxBytes) {
+    // Files in the data directory are not followed through links: a link to
+    // a device or a FIFO put there would hang or flood the reader.
+    return engine::readRegularFile(path, maxBytes, false, bytes) == engine::FileRead::Ok;
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // Whole-file writes that never leave a half-written file behind.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,7 +11,8 @@ namespace platform {
 // `path`. On failure the old file (if any) is untouched and false returned.
 bool writeFileAtomically(const std::string& path, std::string_view bytes);
 
-// The whole file; false when it cannot be read.
-bool readWholeFile(const std::string& path, std::string& bytes);
+// The whole file; false when it cannot be read, is a link or anything but a
+// regular file, or holds more than maxBytes.
+bool readWholeFile(const std::string& path, std::string& bytes, size_t maxBytes = 64u << 20);
 
 }  // namespace platform

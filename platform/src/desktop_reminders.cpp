@@ -14,6 +14,8 @@ namespace platform {
 namespace {
 
 constexpr const char* kFileName = "reminders.tsv";
+// Far more than the thirteen reminders the game sets ever take.
+constexpr size_t kMaxFileBytes = 1u << 20;
 constexpr const char* kHeader = "# brindlecap reminders: id, key, due (unix seconds), message\n";
 
 std::string escape(const std::string& s) {
@@ -74,7 +76,7 @@ std::string desktopRemindersPath(const std::string& dataDir) { return dataDir + 
 std::vector<DesktopReminder> readDesktopReminders(const std::string& dataDir) {
     std::vector<DesktopReminder> out;
     std::string bytes;
-    if (!readWholeFile(desktopRemindersPath(dataDir), bytes)) return out;
+    if (!readWholeFile(desktopRemindersPath(dataDir), bytes, kMaxFileBytes)) return out;
     std::istringstream in(bytes);
     std::string line;
     while (std::getline(in, line)) {

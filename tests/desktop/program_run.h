@@ -21,9 +21,12 @@ inline std::string quoted(const std::string& s) {
     return q + "'";
 }
 
-inline ProgramRun runProgram(const std::vector<std::string>& args, int seconds = 60) {
-    std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout -s KILL " +
-                          std::to_string(seconds) + " " + quoted(BRINDLECAP_EXE);
+// env entries ("NAME=value") are set for the program only.
+inline ProgramRun runProgram(const std::vector<std::string>& args, int seconds = 60,
+                             const std::vector<std::string>& env = {}) {
+    std::string command = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy";
+    for (const auto& e : env) command += " " + quoted(e);
+    command += " timeout -s KILL " + std::to_string(seconds) + " " + quoted(BRINDLECAP_EXE);
     for (const auto& a : args) command += " " + quoted(a);
     command += " 2>&1 </dev/null";
     ProgramRun run;
