@@ -8,6 +8,7 @@
 #include "engine/director.h"
 #include "util/LocalizedString.h"
 #include "util/SaveData.h"
+#include "util/StoredReminderTime.h"
 #include "util/UtilitiesFunc.h"
 #include "util/UtilitiesView.h"
 
@@ -42,9 +43,10 @@ bool NotificationOption::init() {
     if (!engine::Layer::init()) return false;
 
     seEnabled = SaveData::loadBool(kKeyPlaySe);
-    weekFlags = SaveData::loadString(kKeyNotificationWeek);
-    hour = SaveData::loadInt(kKeyNotificationHour);
-    minute = SaveData::loadInt(kKeyNotificationMinute);
+    StoredReminderTime stored = StoredReminderTime::load();
+    weekFlags = std::move(stored.weekFlags);
+    hour = stored.hour;
+    minute = stored.minute;
     // Reopened before the last commit reached the store: show that commit,
     // or leaving unchanged would store the older choice over it.
     if (auto pending = getPendingChoice()) {

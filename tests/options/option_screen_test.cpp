@@ -4,6 +4,7 @@
 #include "option_fixture.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -47,6 +48,7 @@ struct StoredTime {
     int hour, minute;
     const char* shown;
     int slider;
+    const char* fault = "";  // what a row outside the range catches
 };
 
 class StoredTimes : public OptionScreen, public ::testing::WithParamInterface<StoredTime> {};
@@ -61,13 +63,29 @@ TEST_P(StoredTimes, ShowTwoDigitsAndPlaceTheSlider) {
     EXPECT_EQ(timeText(), c.shown);
     EXPECT_FLOAT_EQ(screen->getTimeSlider()->getValue(), float(c.slider));
     // Opening moves nothing: the odd minute stays until the slider is used.
-    EXPECT_EQ(screen->getMinute(), c.minute);
+    EXPECT_EQ(screen->getMinute(), std::stoi(std::string(c.shown).substr(3))) << c.fault;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoredTimes,
                          ::testing::Values(StoredTime{9, 0, "09:00", 108}, StoredTime{0, 0, "00:00", 0},
                                            StoredTime{23, 55, "23:55", 287}, StoredTime{7, 33, "07:33", 90},
-                                           StoredTime{10, 5, "10:05", 121}));
+                                           StoredTime{10, 5, "10:05", 121},
+                                           // A store edited by hand: brought into range, never overflowing.
+                                           StoredTime{INT_MAX, 30, "23:30", 282, "SliderPositionOverflowed"},
+                                           StoredTime{INT_MIN, INT_MIN, "00:00", 0, "SliderPositionUnderflowed"},
+                                           StoredTime{-1, 60, "00:59", 11, "NegativeHourAndMinuteSixty"},
+                                           StoredTime{24, INT_MAX, "23:59", 287, "HourAndMinutePastTheDay"}),
+                         [](const auto& info) {
+                             return *info.param.fault ? std::string(info.param.fault)
+                                                      : "InRange" + std::to_string(info.index);
+                         });
+
+TEST_F(OptionScreen, LongStoredPatternIsCutToSevenDays) {
+    SaveData::saveString(kKeyNotificationWeek, "0000001111111111");
+    open();
+    EXPECT_EQ(screen->getWeekFlags(), "0000001");
+    EXPECT_EQ(ticks(), "0000001");
+}
 
 TEST_F(OptionScreen, SliderSetsTheTimeInFiveMinuteSteps) {
     open();

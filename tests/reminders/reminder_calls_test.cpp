@@ -3,6 +3,7 @@
 // and their delays from the device's local time (zones, daylight saving).
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -154,6 +155,9 @@ const ZoneCase kZoneCases[] = {
     // 20:00 UTC on Wednesday is already 05:00 on Thursday in Tokyo.
     {"LocalWeekdayNotUtc", "Asia/Tokyo", 1706731200, "0000100", 21, 30,
      {"set NOTIKEY_TOLVANE_BRINDLECAP_WEEK_4 59400 104"}},
+    // A hand-edited store: hour 2147483647 is the last hour, Wednesday 23:30.
+    {"StoredHourPastTheDayWouldSetAReminderYearsAway", "UTC", 1706695200, "0001000", INT_MAX, 30,
+     {"set NOTIKEY_TOLVANE_BRINDLECAP_WEEK_3 48600 103"}},
 };
 
 class ReminderZones : public ::testing::TestWithParam<ZoneCase> {};

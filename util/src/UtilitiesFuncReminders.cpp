@@ -9,6 +9,7 @@
 #include "platform/NativeController.h"
 #include "util/LocalizedString.h"
 #include "util/SaveData.h"
+#include "util/StoredReminderTime.h"
 #include "util/UtilitiesFunc.h"
 
 namespace {
@@ -107,10 +108,9 @@ std::vector<UtilitiesFunc::WeeklyReminder> UtilitiesFunc::planWeeklyReminders(
 
 void UtilitiesFunc::setNotificationWeeds() {
     const std::tm local = getLocalNow();
-    const std::string pattern = SaveData::loadString(kKeyNotificationWeek);
-    const int hour = SaveData::loadInt(kKeyNotificationHour);
-    const int minute = SaveData::loadInt(kKeyNotificationMinute);
-    for (const auto& r : planWeeklyReminders(toYmdhms(local), local.tm_wday, pattern, hour, minute)) {
+    const StoredReminderTime stored = StoredReminderTime::load();
+    for (const auto& r :
+         planWeeklyReminders(toYmdhms(local), local.tm_wday, stored.weekFlags, stored.hour, stored.minute)) {
         NativeController::cancelNotification(r.key.c_str(), r.id);
         if (!r.set) continue;
         const std::string message = getNotificationMessage();
