@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "program_run.h"
@@ -21,6 +22,13 @@ struct OddRun {
 
 void PrintTo(const OddRun& c, std::ostream* os) { *os << c.fault; }
 
+// A real window's GL driver leaks at exit outside our code, which a
+// sanitizer build would report as the program's failure.
+std::string windowedLeakOptions() {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0";
+}
+
 class OddReminderFile : public ::testing::TestWithParam<OddRun> {};
 
 TEST_P(OddReminderFile, ProgramCarriesOnAsIfThereWereNone) {
@@ -35,7 +43,7 @@ TEST_P(OddReminderFile, ProgramCarriesOnAsIfThereWereNone) {
     desktoptest::ProgramRun run =
         c.windowed ? desktoptest::runProgram({"--data-dir", data.string(), "--window", "270x480", "--mute",
                                               "--feed-url", "http://127.0.0.1:9/feed.json"},
-                                             60, {"BRINDLECAP_EXIT_AFTER_FRAMES=30"})
+                                             60, {"BRINDLECAP_EXIT_AFTER_FRAMES=30", windowedLeakOptions()})
                    : desktoptest::runProgram({"--reminders", "--data-dir", data.string()});
     EXPECT_EQ(run.status, 0) << run.output;
     if (!c.windowed) {
