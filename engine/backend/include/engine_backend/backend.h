@@ -46,8 +46,12 @@ std::unique_ptr<AudioBackend> makeMixerAudio();
 // SDL_ttf text; null when SDL_ttf cannot start.
 std::unique_ptr<TextRasterizer> makeTtfRasterizer();
 
-// SQLite file store. A file that is unreadable or not a database is moved
-// aside (never deleted) and a fresh store starts.
+// SQLite file store. A file that is unreadable, not a database, or holds
+// another table under the store's name is moved aside (never deleted) and a
+// fresh store starts. While another process holds the file's write lock, a
+// write from the opening thread (the one drawing frames) fails within 5 ms;
+// its value is still read back and is written with the next write that
+// gets through (or at close). Other threads keep trying for up to 5 s.
 std::shared_ptr<KeyValueStore> openSqliteStore(const std::string& path);
 
 }  // namespace engine::backend
