@@ -1,6 +1,7 @@
 // What the settings layer costs on top of SQLite: a durable SaveData save
-// against a bare prepared SQLite write in the same journal and sync mode.
-// Prints the ratio of the two at the end of the run.
+// against a bare prepared SQLite write in the same journal and sync mode
+// (their ratio is printed at the end of the run), and what a save costs the
+// frame while another connection holds the write lock.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -85,8 +86,34 @@ void BM_SaveDataWrite(benchmark::State& state) {
     engine::setKeyValueStore(nullptr);
 }
 
+// A save from the frame thread while another connection holds the write
+// lock: what a frame pays before the write reports failure.
+void BM_SaveDataWriteUnderForeignLock(benchmark::State& state) {
+    ScratchDir dir;
+    if (!dir.ok()) {
+        state.SkipWithError("no scratch directory");
+        return;
+    }
+    auto store = engine::backend::openSqliteStore(dir.file("settings.db"));
+    sqlite3* holder = nullptr;
+    if (sqlite3_open(dir.file("settings.db").c_str(), &holder) != SQLITE_OK ||
+        sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        state.SkipWithError("cannot hold the lock");
+        sqlite3_close(holder);
+        return;
+    }
+    int i = 0;
+    for (auto _ : state) {
+        if (store->setInt(kKeys[i % kKeyCount], i)) state.SkipWithError("a write got past the lock");
+        ++i;
+    }
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+}
+
 BENCHMARK(BM_RawSqliteWrite)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_SaveDataWrite)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_SaveDataWriteUnderForeignLock)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Console output plus the SaveData / raw ratio of this run.
 class RatioReporter : public benchmark::ConsoleReporter {

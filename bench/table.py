@@ -62,6 +62,9 @@ for key, label in (("BM_MenuFrame", "full menu frame 1080x1920"), ("BM_OrderFram
 store = medians("store")
 ours, raw = store["BM_SaveDataWrite"]["ms"], store["BM_RawSqliteWrite"]["ms"]
 row("durable settings write", "%.3f ms" % ours, "raw SQLite %.3f ms" % raw, ours / raw, "<= 1.50x", ours / raw <= 1.5)
+ms = store["BM_SaveDataWriteUnderForeignLock"]["ms"]
+row("settings write, lock held elsewhere", "%.2f ms" % ms, "frame budget %.1f ms (constant)" % FRAME_BUDGET_MS,
+    ms / FRAME_BUDGET_MS, "<= 1.00x", ms <= FRAME_BUDGET_MS)
 
 http = medians("http")
 ours, raw = http["BM_HttpClient"]["ms"], http["BM_CurlCommand"]["ms"]
