@@ -65,6 +65,31 @@ bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) 
     return ok;
 }
 
+// SDL_image hands a grey PNG with a transparent level over as grey-alpha
+// byte pairs but labels the surface as a 16-bit RGB format, so converting it
+// would scramble the picture. The pairs are read as what they are.
+bool looksLikeGreyAlphaPairs(const SDL_Surface* s) {
+    return s->format->BytesPerPixel == 2 && !s->format->palette && s->format->Amask == 0;
+}
+
+std::optional<Image> greyAlphaPixels(SDL_Surface* s, const backend::ImageHeader& header) {
+    if (s->w != header.width || s->h != header.height || SDL_LockSurface(s) != 0) return std::nullopt;
+    Image image;
+    image.width = s->w;
+    image.height = s->h;
+    image.rgba.resize(size_t(s->w) * size_t(s->h) * 4);
+    for (int y = 0; y < s->h; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + size_t(s->pitch) * size_t(y);
+        uint8_t* out = image.rgba.data() + size_t(y) * size_t(s->w) * 4;
+        for (int x = 0; x < s->w; ++x) {
+            out[4 * x] = out[4 * x + 1] = out[4 * x + 2] = row[2 * x];
+            out[4 * x + 3] = row[2 * x + 1];
+        }
+    }
+    SDL_UnlockSurface(s);
+    return image;
+}
+
 }  // namespace
 
 std::optional<Image> decodeImage(const uint8_t* bytes, size_t size) {
@@ -81,6 +106,11 @@ std::optional<Image> decodeImage(const uint8_t* bytes, size_t size) {
     if (!rw) return std::nullopt;
     SDL_Surface* decoded = IMG_LoadTyped_RW(rw, 1, header->format == ImageFormat::Png ? "PNG" : "JPG");
     if (!decoded) return std::nullopt;
+    if (header->greyWithKey && looksLikeGreyAlphaPairs(decoded)) {
+        auto image = greyAlphaPixels(decoded, *header);
+        SDL_FreeSurface(decoded);
+        return image;
+    }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(decoded);
     if (!rgba) return std::nullopt;

@@ -48,7 +48,7 @@ std::optional<ImageHeader> readPng(const uint8_t* b, size_t size) {
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (size < 8 || std::memcmp(b, kSignature, 8) != 0) return std::nullopt;
     size_t pos = 8;
-    bool first = true, sawData = false;
+    bool first = true, sawData = false, sawKey = false;
     ImageHeader header{ImageFormat::Png, 0, 0};
     while (true) {
         if (size - pos < 12) return std::nullopt;  // length, type and CRC at least
@@ -64,11 +64,15 @@ std::optional<ImageHeader> readPng(const uint8_t* b, size_t size) {
             if (std::memcmp(type, "IHDR", 4) != 0 || length != 13 || !validPngHeader(data)) return std::nullopt;
             header.width = be32(data);
             header.height = be32(data + 4);
+            header.greyWithKey = data[9] == 0;  // and a tRNS chunk, checked at IEND
             first = false;
         } else if (std::memcmp(type, "IDAT", 4) == 0) {
             sawData = true;
+        } else if (std::memcmp(type, "tRNS", 4) == 0 && !sawData) {
+            sawKey = true;
         } else if (std::memcmp(type, "IEND", 4) == 0) {
             if (!sawData) return std::nullopt;
+            header.greyWithKey = header.greyWithKey && sawKey;
             return header;
         }
         pos += 12 + size_t(length);

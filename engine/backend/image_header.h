@@ -14,6 +14,9 @@ enum class ImageFormat { Png, Jpeg };
 struct ImageHeader {
     ImageFormat format;
     int64_t width, height;
+    // A grey PNG (colour type 0) with a tRNS chunk: one grey level is
+    // transparent.
+    bool greyWithKey = false;
 };
 
 // The format and declared size when the bytes are a structurally whole PNG

@@ -1,4 +1,4 @@
-// The JSON reader's parse verdicts beyond the conformance suite, and the
+// The JSON reader's parse verdicts, and the
 // defaults it gives for wrong types, out-of-range numbers and missing data.
 #include <gtest/gtest.h>
 
@@ -41,6 +41,44 @@ TEST(JsonParse, Verdicts) {
         {"very deep objects", std::string(100000, '{'), false},
         {"brackets in strings do not nest", "[\"" + std::string(2000, '[') + "\"]", true},
         {"escaped quote keeps the string open", R"(["\"[[[[[[", 1])", true},
+        // Scalars, numbers and strings as the grammar has them.
+        {"lone number", "42", true},
+        {"lone string", R"("x")", true},
+        {"lone null", "null", true},
+        {"negative zero", "[-0]", true},
+        {"exponent forms", "[1e5, 1E+5, 1e-5, 0.5e0]", true},
+        {"number beyond a double is refused, not read as infinity", "[1e999]", false},
+        {"escapes", R"(["\" \\ \/ \b \f \n \r \t \u00e9 \ud83d\ude00"])", true},
+        {"raw UTF-8", "[\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\"]", true},
+        {"empty key", R"({"": 1})", true},
+        {"leading zero", "[01]", false},
+        {"lone minus", "[-]", false},
+        {"leading plus", "[+1]", false},
+        {"no digits after the point", "[1.]", false},
+        {"no digits before the point", "[.5]", false},
+        {"empty exponent", "[1e]", false},
+        {"hexadecimal", "[0x10]", false},
+        {"Infinity", "[Infinity]", false},
+        {"NaN", "[NaN]", false},
+        {"raw control character in a string", "[\"a\tb\"]", false},
+        {"unknown escape", R"(["\x41"])", false},
+        {"short unicode escape", R"(["\u12"])", false},
+        {"single quotes", "['a']", false},
+        {"unterminated string", R"(["abc)", false},
+        {"misspelt literal", "[tru]", false},
+        {"capitalised literal", "[True]", false},
+        {"trailing comma in an array", "[1,]", false},
+        {"trailing comma in an object", R"({"a":1,})", false},
+        {"missing comma", "[1 2]", false},
+        {"missing colon", R"({"a" 1})", false},
+        {"unquoted key", "{a:1}", false},
+        {"number as key", "{1:1}", false},
+        {"unclosed array", "[1", false},
+        {"unclosed object", R"({"a":1)", false},
+        {"close without open", "]", false},
+        {"mismatched brackets", "[}", false},
+        {"overlong UTF-8", "[\"\xc0\xaf\"]", false},
+        {"UTF-16 surrogate as UTF-8", "[\"\xed\xa0\x80\"]", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(JsonDocument::parse(c.text).has_value(), c.parses) << c.what;

@@ -1,11 +1,15 @@
 // Sprite and button factories: resized images (and images that fail to
 // load), solid and rounded rectangles, the backdrop and menu items.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "engine/menu.h"
+#include "engine/services.h"
 #include "toolkit_fixture.h"
 #include "util/UtilitiesView.h"
 
@@ -15,27 +19,38 @@ using engine::Size;
 using engine::Vec2;
 using V = UtilitiesView;
 
-// PngSuite images of known sizes.
-const char* kWide = "cdhn2c08.png";    // 32 x 8
-const char* kTall = "cdfn2c08.png";    // 8 x 32
-const char* kSquare = "basn2c08.png";  // 32 x 32
+// Images of known sizes, written for each test.
+const char* kWide = "wide.png";      // 32 x 8
+const char* kTall = "tall.png";      // 8 x 32
+const char* kSquare = "square.png";  // 32 x 32
 const char* kMissing = "no_such_image.png";
 
 class SpriteFactory : public toolkit_test::StageTest {
 protected:
     void SetUp() override {
         StageTest::SetUp();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "brindle-sprites-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        for (auto [name, w, h] : {std::tuple{kWide, 32, 8}, {kTall, 8, 32}, {kSquare, 32, 32}}) {
+            engine::Image image;
+            image.width = w;
+            image.height = h;
+            image.rgba.assign(size_t(w) * size_t(h) * 4, 200);
+            ASSERT_TRUE(engine::writeImageFile(image, (dir_ / name).string())) << name;
+        }
         savedPaths_ = engine::FileUtils::instance().searchPaths();
-        engine::FileUtils::instance().addSearchPath(std::string(BRINDLE_TESTDATA_DIR) +
-                                                    "/pngsuite/png/");
+        engine::FileUtils::instance().addSearchPath(dir_.string() + "/");
     }
     void TearDown() override {
         engine::FileUtils::instance().setSearchPaths(savedPaths_);
         engine::TextureCache::instance().removeAll();
         StageTest::TearDown();
+        std::filesystem::remove_all(dir_);
     }
 
 private:
+    std::filesystem::path dir_;
     std::vector<std::string> savedPaths_;
 };
 

@@ -9,16 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "corpus_dir.h"
 #include "engine/json.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kSuiteDir = fs::path(BRINDLE_TESTDATA_DIR) / "jsontestsuite" / "test_parsing";
+const fs::path kSuiteDir = corpus_test::corpusRoot() / "jsontestsuite" / "test_parsing";
 
 std::vector<std::string> suiteFiles() {
     std::vector<std::string> names;
+    if (!corpus_test::corpusConfigured()) return names;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(kSuiteDir, ec))
         if (entry.path().extension() == ".json") names.push_back(entry.path().filename().string());
@@ -62,8 +64,11 @@ std::string caseName(const ::testing::TestParamInfo<std::string>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, JsonSuite, ::testing::ValuesIn(suiteFiles()), caseName);
+// Without the corpus there are no files and so no instances.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(JsonSuite);
 
 TEST(JsonSuiteCorpus, IsPresent) {
+    if (!corpus_test::corpusConfigured()) GTEST_SKIP() << corpus_test::kNotConfigured;
     // An empty directory would silently instantiate no cases above.
     auto files = suiteFiles();
     EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](auto& f) { return f[0] == 'y'; })) << kSuiteDir;
