@@ -1,16 +1,27 @@
 #!/usr/bin/env bash
-# Installs what building, playing and testing Brindlecap need on Debian.
+# Installs what Brindlecap needs on Debian: by default what building and
+# playing need; with --test also what the tests, benchmarks and CI need.
+#   tools/deps.sh [--test]
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config git
+  build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev
-  openjdk-17-jdk-headless
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-wqy-microhei
-  clang libclang-rt-14-dev
-  curl
+  # Shown notifications and opened web pages; the game falls back to printed lines without them.
+  libnotify-bin xdg-utils
 )
+case "${1:-}" in
+  "") ;;
+  --test)
+    packages+=(
+      git openjdk-17-jdk-headless
+      libgtest-dev libgmock-dev googletest libbenchmark-dev
+      clang libclang-rt-14-dev
+      curl
+    ) ;;
+  *) echo "usage: tools/deps.sh [--test]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
