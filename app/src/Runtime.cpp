@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/GameApp.h"
+#include "engine/focus.h"
 #include "engine/frame_loop.h"
 #include "engine_backend/backend.h"
 #include "platform/desktop_host.h"
@@ -88,6 +89,7 @@ int runWindowed(const CommandLine& options, const RuntimeConfig& config) {
     });
 
     brindlecapLibraryLoad();
+    keyboardFocus().setBackKeysPressBackButton(true);
     brindlecapApp()->initGLContextAttrs();
     brindlecapApp()->applicationDidFinishLaunching();
     auto& director = engine::Director::instance();

@@ -215,19 +215,25 @@ void Director::step(double dt) {
         if (node->isRunning()) node->stepTimers(float(dt));
     stepNodes_.clear();
     advanceTransition(float(dt));
-    if (!captures_.empty()) draw(true);
-    else if (!drawOnlyWhenNeeded_) draw(false);
-    runCaptures();
+    if (!captures_.empty()) {
+        // A captured picture is the scene alone: the overlay (the focus
+        // ring) belongs to the window, so it is drawn again afterwards.
+        draw(true, false);
+        runCaptures();
+        if (overlay_) draw(true);
+    } else if (!drawOnlyWhenNeeded_) {
+        draw(false);
+    }
     detail::endStep();
     stepping_ = false;
     AutoreleasePool::current().drain();
 }
 
-void Director::draw(bool always) {
+void Director::draw(bool always, bool withOverlay) {
     if (!view_) return;
     Renderer& target = view_->renderer();
     record_->start(target);
-    compose(*record_);
+    compose(*record_, withOverlay);
     bool whole = always || wholeFrameDue_;
     if (!whole) {
         whole = !record_->changedAreas(*shown_, changed_);
@@ -251,7 +257,7 @@ void Director::draw(bool always) {
     record_.swap(shown_);
 }
 
-void Director::compose(Renderer& renderer) {
+void Director::compose(Renderer& renderer, bool withOverlay) {
     renderer.beginFrame(Color4(0, 0, 0, 255));
     const Affine identity;
     if (transition_) {
@@ -260,7 +266,7 @@ void Director::compose(Renderer& renderer) {
         const bool firstHalf = transition_->elapsed < half;
         Scene* shown = firstHalf ? transition_->outgoing.get() : running_.get();
         if (shown) shown->visit(renderer, identity, 1.0f);
-        if (overlay_) overlay_(renderer);
+        if (overlay_ && withOverlay) overlay_(renderer);
         double cover = firstHalf ? transition_->elapsed / half : 1.0 - (transition_->elapsed - half) / half;
         cover = std::clamp(cover, 0.0, 1.0);
         const Color4 c(transition_->color, 255);
@@ -269,7 +275,7 @@ void Director::compose(Renderer& renderer) {
         detail::drawQuad(renderer, nullptr, identity, getWinSize(), noUv, corners, float(cover));
     } else if (running_) {
         running_->visit(renderer, identity, 1.0f);
-        if (overlay_) overlay_(renderer);
+        if (overlay_ && withOverlay) overlay_(renderer);
     }
     renderer.endFrame();
 }

@@ -27,6 +27,7 @@ void Director::cancelTouch() {
 void Director::touchBegan(const Vec2& p) {
     inputSinceStep_ = true;
     cancelTouch();  // one touch at a time
+    ++touchesBegun_;
     if (transition_ || !running_) return;
     std::vector<RefPtr<Node>> candidates;
     inDrawingOrder(running_.get(), candidates, [](const Node* n) { return n->wantsTouches(); }, true);

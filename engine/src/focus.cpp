@@ -1,27 +1,53 @@
 // Keyboard focus over the running scene's controls.
 #include "engine/focus.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "engine/director.h"
 #include "engine/menu.h"
 
 namespace engine {
 
 namespace {
 
-void collect(Node* node, std::vector<Node*>& out) {
+struct Found {
+    Node* node;
+    bool cover;
+};
+
+// Drawing order (children below z 0 before their parent), so a panel comes
+// after everything it is drawn over.
+void collect(Node* node, std::vector<Found>& out) {
     if (!node->isVisible()) return;
     if (auto* menu = dynamic_cast<Menu*>(node); menu && !menu->isEnabled()) return;
     if (auto* item = dynamic_cast<MenuItem*>(node)) {
-        if (item->isEnabled() && item->getContentSize().width > 0) out.push_back(item);
+        if (item->isEnabled() && item->getContentSize().width > 0) out.push_back({item, false});
         return;
     }
     if (auto* slider = dynamic_cast<Slider*>(node)) {
-        if (slider->isEnabled()) out.push_back(slider);
+        if (slider->isEnabled()) out.push_back({slider, false});
         return;
     }
-    for (auto* child : node->getChildren()) collect(child, out);
+    const auto& children = node->getChildren();
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) collect(children[i], out);
+    if (node->coversBelow()) out.push_back({node, true});
+    for (; i < children.size(); ++i) collect(children[i], out);
+}
+
+bool underFocusHome(const Node* node) {
+    for (; node; node = node->getParent())
+        if (node->isFocusHome()) return true;
+    return false;
+}
+
+bool listensForKeys(Node* node) {
+    if (node->keyReleasedHandler()) return true;
+    for (auto* child : node->getChildren())
+        if (listensForKeys(child)) return true;
+    return false;
 }
 
 Rect worldBounds(Node* node) {
@@ -42,9 +68,27 @@ bool contains(const std::vector<Node*>& list, Node* n) {
 }  // namespace
 
 std::vector<Node*> focusableControls(Node* root) {
+    std::vector<Found> found;
+    if (root) collect(root, found);
     std::vector<Node*> out;
-    if (root) collect(root, out);
+    std::vector<Rect> coversAbove;
+    for (auto it = found.rbegin(); it != found.rend(); ++it) {
+        Rect r = worldBounds(it->node);
+        if (it->cover) {
+            coversAbove.push_back(r);
+            continue;
+        }
+        Vec2 c = center(r);
+        bool covered = false;
+        for (const Rect& cover : coversAbove) covered = covered || cover.contains(c);
+        if (!covered) out.push_back(it->node);
+    }
+    std::reverse(out.begin(), out.end());
     return out;
+}
+
+bool FocusNavigator::ringShown(Node* root) const {
+    return focused(root) && Director::instance().touchesBegun() == touchesAtLastKey_;
 }
 
 Node* FocusNavigator::focused(Node* root) const {
@@ -56,13 +100,33 @@ Node* FocusNavigator::focused(Node* root) const {
 bool FocusNavigator::handleKey(Node* root, int keyCode) {
     bool arrow = keyCode == kKeyLeft || keyCode == kKeyRight || keyCode == kKeyUp || keyCode == kKeyDown;
     bool press = keyCode == kKeyEnter || keyCode == kKeySpace;
-    if (!arrow && !press) return false;
+    bool back = backKeysPressBackButton_ && (keyCode == kKeyBack || keyCode == kKeyBackspace);
+    if (!root || (!arrow && !press && !back)) return false;
+    if (back) {
+        if (listensForKeys(root)) return false;
+        for (auto* c : focusableControls(root)) {
+            auto* item = dynamic_cast<MenuItem*>(c);
+            if (item && item->getName() == kBackButtonName) {
+                RefPtr<Node> keep(item);
+                item->activate();
+                return true;
+            }
+        }
+        return false;
+    }
     auto controls = focusableControls(root);
     if (controls.empty()) {
         focused_.reset();
         return true;
     }
     Node* current = focused(root);
+    // After a touch the ring is hidden: the first key shows it again and
+    // does nothing else, so Enter never presses a control the player
+    // cannot see.
+    const uint64_t touches = Director::instance().touchesBegun();
+    const bool wasHidden = touches != touchesAtLastKey_;
+    touchesAtLastKey_ = touches;
+    if (current && wasHidden) return true;
 
     if (press) {
         if (!current) {
@@ -83,10 +147,14 @@ bool FocusNavigator::handleKey(Node* root, int keyCode) {
     }
 
     if (!current) {
-        // The first arrow lands on the control nearest the top-left corner.
+        // The first arrow lands on the control nearest the top-left corner,
+        // of the board when the screen has one.
+        std::vector<Node*> home;
+        for (auto* c : controls)
+            if (underFocusHome(c)) home.push_back(c);
         Node* best = nullptr;
         float bestScore = std::numeric_limits<float>::max();
-        for (auto* c : controls) {
+        for (auto* c : home.empty() ? controls : home) {
             Vec2 p = center(worldBounds(c));
             float score = p.x - p.y;
             if (score < bestScore) bestScore = score, best = c;
@@ -115,8 +183,8 @@ bool FocusNavigator::handleKey(Node* root, int keyCode) {
 }
 
 void FocusNavigator::draw(Renderer& renderer, Node* root) const {
+    if (!ringShown(root)) return;
     Node* node = focused(root);
-    if (!node) return;
     Rect r = worldBounds(node);
     const float t = 4;  // ring thickness in points
     const Color4 c(255, 214, 92, 230);

@@ -192,6 +192,14 @@ void Node::cleanup() {
 
 void Node::setKeyReleasedHandler(std::function<void(int keyCode)> handler) { keyHandler_ = std::move(handler); }
 
+bool Node::onTouchBegan(const Vec2& world) {
+    if (!coversBelow_) return false;
+    // Claimed and dropped: a tap on the panel reaches nothing beneath it.
+    Vec2 a = convertToWorldSpace({0, 0}), b = convertToWorldSpace({contentSize_.width, contentSize_.height});
+    return world.x >= std::min(a.x, b.x) && world.x <= std::max(a.x, b.x) && world.y >= std::min(a.y, b.y) &&
+           world.y <= std::max(a.y, b.y);
+}
+
 bool Node::isVisibleInTree() const {
     for (const Node* n = this; n; n = n->parent_)
         if (!n->visible_) return false;

@@ -88,6 +88,7 @@ void GameScreen::setResultView() {
     resultCover = UtilitiesView::createResizeSprite(UtilitiesView::getBackgroundColor().rgb(), W, H);
     resultCover->setPosition(W / 2, H / 2);
     resultCover->setVisible(false);
+    resultCover->setCoversBelow(true);
     addChild(resultCover, zOrderResult);
 
     resultTitle = UtilitiesView::createResizeSprite(LocalizedString("BmpPlayResultTitle", ""), fit(756),

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/director.h"
+#include "engine/focus.h"
 #include "util/LocalizedString.h"
 #include "util/SaveData.h"
 #include "util/StoredReminderTime.h"
@@ -182,6 +183,7 @@ void NotificationOption::setOptionView() {
 void NotificationOption::setCloseView() {
     auto* item = UtilitiesView::createMenuItemSprite("btn_back.png", fit(160), fit(160),
                                                      [this](engine::Node* sender) { pushClose(sender); });
+    item->setName(engine::kBackButtonName);
     const engine::Size size = item->getContentSize();
     item->setPosition(visibleOrigin.x + size.width / 2, visibleOrigin.y + visibleSize.height - size.height / 2);
     auto* menu = engine::Menu::create(item);

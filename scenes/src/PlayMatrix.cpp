@@ -67,6 +67,7 @@ void PlayMatrix::setPlayView() {
             item->setPosition(x, y);
             auto* menu = engine::Menu::create(item);
             menu->setPosition(0, 0);
+            menu->setFocusHome(true);
             addChild(menu, zOrderButton, tagButton + cell);
             cellButtons[size_t(cell)] = item;
         }

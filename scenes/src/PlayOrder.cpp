@@ -52,6 +52,7 @@ void PlayOrder::setPlayView() {
             item->setPosition(x, y);
             auto* menu = engine::Menu::create(item);
             menu->setPosition(0, 0);
+            menu->setFocusHome(true);
             addChild(menu, zOrderButton, tagCard + i);
         }
     }

@@ -51,6 +51,7 @@ void PlayPosition::setPlayView() {
             item->setPosition(x, y);
             auto* menu = engine::Menu::create(item);
             menu->setPosition(0, 0);
+            menu->setFocusHome(true);
             addChild(menu, zOrderButton, tagButton + cell);
             cardButtons[size_t(cell)] = item;
         }

@@ -121,6 +121,8 @@ public:
     void touchMoved(const Vec2& p);
     void touchEnded(const Vec2& p);
     void keyReleased(int keyCode);
+    // Touches begun so far (whether or not a node claimed them).
+    uint64_t touchesBegun() const { return touchesBegun_; }
     // Sees every released key before the nodes do; returning true consumes
     // it. The place for keyboard focus navigation over menu items.
     void setKeyFilter(std::function<bool(int keyCode)> filter) { keyFilter_ = std::move(filter); }
@@ -151,8 +153,8 @@ private:
     void cancelTouch();
     void collectRunning(Node* root);
     void advanceTransition(float dt);
-    void draw(bool always);
-    void compose(Renderer& renderer);
+    void draw(bool always, bool withOverlay = true);
+    void compose(Renderer& renderer, bool withOverlay);
     void runMainThreadTasks();
     void runCaptures();
 
@@ -160,6 +162,7 @@ private:
     RefPtr<Scene> running_;
     std::unique_ptr<Transition> transition_;
     RefPtr<Node> touchTarget_;
+    uint64_t touchesBegun_ = 0;
     double interval_ = 1.0 / 60.0, elapsed_ = 0;
     float contentScale_ = 1;
     bool displayStats_ = false, animating_ = true, endRequested_ = false, stepping_ = false;

@@ -136,8 +136,8 @@ public:
 
     // --- input ---
     // Touch-claiming nodes (menus, sliders) override these; world coordinates.
-    virtual bool wantsTouches() const { return false; }
-    virtual bool onTouchBegan(const Vec2& world) { (void)world; return false; }
+    virtual bool wantsTouches() const { return coversBelow_; }
+    virtual bool onTouchBegan(const Vec2& world);
     virtual void onTouchMoved(const Vec2& world) { (void)world; }
     virtual void onTouchEnded(const Vec2& world) { (void)world; }
     virtual void onTouchCancelled() {}
@@ -146,6 +146,15 @@ public:
     const std::function<void(int)>& keyReleasedHandler() const { return keyHandler_; }
     // True when this node and all its ancestors are visible.
     bool isVisibleInTree() const;
+    // A panel over the rest of the screen: while it is visible, touches on
+    // it stop there, and controls drawn under it cannot take the keyboard
+    // focus.
+    void setCoversBelow(bool on) { coversBelow_ = on; }
+    bool coversBelow() const { return coversBelow_; }
+    // Where the first arrow key lands: among the controls under this node
+    // (a game's board) rather than anywhere on the screen.
+    void setFocusHome(bool on) { focusHome_ = on; }
+    bool isFocusHome() const { return focusHome_; }
 
     // --- drawing ---
     // Visits this subtree in drawing order; parentOpacity is the cascaded
@@ -183,7 +192,7 @@ private:
     Vec2 anchor_{0, 0};
     Size contentSize_;
     float scaleX_ = 1, scaleY_ = 1, rotation_ = 0, flipProjection_ = 1;
-    bool visible_ = true, cascadeOpacity_ = false, running_ = false;
+    bool visible_ = true, cascadeOpacity_ = false, running_ = false, coversBelow_ = false, focusHome_ = false;
     uint8_t opacity_ = 255;
     Color3 color_;
     int localZ_ = 0, tag_ = -1;
