@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/GameApp.h"
+#include "app/ReminderList.h"
 #include "engine/focus.h"
 #include "engine/frame_loop.h"
 #include "engine_backend/backend.h"
@@ -117,19 +118,8 @@ int runWindowed(const CommandLine& options, const RuntimeConfig& config) {
 
 int listReminders(const std::string& dataDir) {
     auto reminders = platform::readDesktopReminders(dataDir);
-    std::sort(reminders.begin(), reminders.end(),
-              [](const auto& a, const auto& b) { return a.dueUnixSeconds < b.dueUnixSeconds; });
-    if (reminders.empty()) {
-        std::printf("No reminders are scheduled.\n");
-        return 0;
-    }
-    for (auto& r : reminders) {
-        std::time_t t = std::time_t(r.dueUnixSeconds);
-        std::tm local{};
-        localtime_r(&t, &local);
-        char when[64];
-        std::strftime(when, sizeof when, "%a %Y-%m-%d %H:%M", &local);
-        std::printf("%s  #%-3d %s\n", when, r.id, r.message.c_str());
-    }
+    // Asked only when there is something to show.
+    const bool reachable = reminders.empty() || !platform::reachableUserUnitDir().empty();
+    std::fputs(formatReminderList(std::move(reminders), reachable).c_str(), stdout);
     return 0;
 }

@@ -34,7 +34,18 @@ std::vector<std::string> installDesktopServices(const RuntimeConfig& config) {
     engine::setRandomSource(config.seed ? std::make_shared<SeededRandom>(*config.seed) : nullptr);
     engine::setWallClock(config.clock);
     if (!config.feedUrl.empty()) App2AppLayer::setFeedUrl(config.feedUrl);
-    platform::setJavaSide(config.javaSide ? config.javaSide : platform::makeDesktopHost(config.dataDir));
+    if (config.javaSide) {
+        platform::setJavaSide(config.javaSide);
+    } else {
+        platform::DesktopOutlets outlets;
+        // Only the windowed game schedules with the user's systemd and shows
+        // notifications; a headless run leaves the desktop alone.
+        if (config.headless)
+            outlets.notify = [](const std::string&, const std::string&) { return false; };
+        else
+            outlets.timerUnitDir = platform::reachableUserUnitDir();
+        platform::setJavaSide(platform::makeDesktopHost(config.dataDir, std::move(outlets)));
+    }
     return problems;
 }
 

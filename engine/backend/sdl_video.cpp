@@ -1,9 +1,11 @@
-// Start and stop of SDL's video and event subsystems.
+// Start and stop of SDL's video and event subsystems, and the clipboard
+// they hold.
 #include <SDL.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "engine/services.h"
 #include "engine_backend/backend.h"
 
 namespace engine::backend {
@@ -58,3 +60,11 @@ void shutdownVideo() {
 }
 
 }  // namespace engine::backend
+
+namespace engine {
+
+bool setClipboardText(const std::string& text) {
+    return backend::videoUp && SDL_SetClipboardText(text.c_str()) == 0;
+}
+
+}  // namespace engine

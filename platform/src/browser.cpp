@@ -1,13 +1,6 @@
 // Hands https addresses to the desktop's browser through xdg-open.
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cerrno>
-#include <thread>
-
 #include "platform/desktop_host.h"
-
-extern char** environ;
+#include "programs.h"
 
 namespace platform {
 
@@ -22,17 +15,7 @@ bool isStoreAddress(const std::string& url) {
 
 bool openInBrowser(const std::string& url) {
     if (!isStoreAddress(url)) return false;
-    std::string program = "xdg-open";
-    char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
-    // Reap it without holding up the game.
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-    return true;
+    return spawnDetached({"xdg-open", url});
 }
 
 }  // namespace platform

@@ -9,6 +9,8 @@
 #include "engine/director.h"
 #include "engine/services.h"
 #include "platform/desktop_host.h"
+#include "programs.h"
+#include "reminder_timers.h"
 
 #ifndef BRINDLE_VERSION
 #error "BRINDLE_VERSION must be the project's version"
@@ -45,8 +47,11 @@ std::string timestamp() {
 
 class DesktopHost final : public JavaSide {
 public:
-    DesktopHost(std::string dataDir, AddressOpener opener) : dataDir_(std::move(dataDir)), opener_(std::move(opener)) {
-        if (!opener_) opener_ = [](const std::string& url) { openInBrowser(url); };
+    DesktopHost(std::string dataDir, DesktopOutlets outlets) : dataDir_(std::move(dataDir)), out_(std::move(outlets)) {
+        if (!out_.openAddress) out_.openAddress = [](const std::string& url) { openInBrowser(url); };
+        if (!out_.notify) out_.notify = showDesktopNotification;
+        if (!out_.copyText) out_.copyText = engine::setClipboardText;
+        if (!out_.timerUnitDir.empty()) timers_ = std::make_unique<ReminderTimers>(out_.timerUnitDir);
     }
 
     void tweet(const std::string& text, const std::string& imagePath) override {
@@ -66,11 +71,17 @@ public:
         }
         std::printf("Shared message: %s\n", message.c_str());
         std::string bytes;
-        if (readWholeFile(imagePath, bytes) && writeFileAtomically(image.string(), bytes))
+        const bool saved = readWholeFile(imagePath, bytes) && writeFileAtomically(image.string(), bytes);
+        if (saved)
             std::printf("Shared screenshot: %s\n", image.c_str());
         else
             std::fprintf(stderr, "brindlecap: cannot copy the screenshot %s\n", imagePath.c_str());
         std::fflush(stdout);
+        // The printed lines stay the fallback when there is no notification service.
+        const bool copied = out_.copyText(text);
+        std::string body = saved ? "Screenshot saved to " + image.string() + "." : "The screenshot could not be saved.";
+        body += copied ? " The message is on the clipboard." : " The message is in " + message.string() + ".";
+        out_.notify("Result shared", body);
     }
 
     void showOnGooglePlay() override { open(kOwnStorePage); }
@@ -96,6 +107,7 @@ public:
         std::erase_if(reminders, [id](const DesktopReminder& r) { return r.id == id; });
         reminders.push_back({id, key, due, message});
         writeDesktopReminders(dataDir_, reminders);
+        if (timers_) timers_->schedule(id, due, message);
     }
 
     void cancelLocalNotification(const std::string&, int id) override {
@@ -103,6 +115,7 @@ public:
         auto reminders = readDesktopReminders(dataDir_);
         if (std::erase_if(reminders, [id](const DesktopReminder& r) { return r.id == id; }) > 0)
             writeDesktopReminders(dataDir_, reminders);
+        if (timers_) timers_->cancel(id);
     }
 
     void androidExitApp() override { engine::Director::instance().end(); }
@@ -117,11 +130,12 @@ private:
         }
         std::printf("Store page: %s\n", url.c_str());
         std::fflush(stdout);
-        opener_(url);
+        out_.openAddress(url);
     }
 
     std::string dataDir_;
-    AddressOpener opener_;
+    DesktopOutlets out_;
+    std::unique_ptr<ReminderTimers> timers_;
     // The reminder worker thread and the main thread both rewrite the file.
     std::mutex remindersMutex_;
 };
@@ -129,7 +143,20 @@ private:
 }  // namespace
 
 std::shared_ptr<JavaSide> makeDesktopHost(const std::string& dataDir, AddressOpener opener) {
-    return std::make_shared<DesktopHost>(dataDir, std::move(opener));
+    DesktopOutlets outlets;
+    outlets.openAddress = std::move(opener);
+    return std::make_shared<DesktopHost>(dataDir, std::move(outlets));
 }
+
+std::shared_ptr<JavaSide> makeDesktopHost(const std::string& dataDir, DesktopOutlets outlets) {
+    return std::make_shared<DesktopHost>(dataDir, std::move(outlets));
+}
+
+bool showDesktopNotification(const std::string& title, const std::string& body) {
+    // "--": a message starting with '-' is still the message.
+    return spawnDetached({"notify-send", "--app-name=Brindlecap", "--", title, body});
+}
+
+std::string reachableUserUnitDir() { return userSystemdReachable() ? userUnitDir() : ""; }
 
 }  // namespace platform

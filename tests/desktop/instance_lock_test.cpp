@@ -34,7 +34,7 @@ TEST(SecondInstance, IsRefusedWhileTheFirstRunsAndTheListAndDemoAreNot) {
 
     std::vector<std::string> first = {BRINDLECAP_EXE, "--data-dir", data, "--window", "270x480"};
     first.insert(first.end(), offline.begin(), offline.end());
-    childproc::Child game(first, {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+    childproc::Child game(first, {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", desktoptest::pathWithoutUserSystemd()});
     ASSERT_TRUE(game.started());
     for (int i = 0; i < 600 && !lockIsHeld(data); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(lockIsHeld(data)) << "the first game never took its data directory";

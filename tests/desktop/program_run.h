@@ -3,9 +3,15 @@
 // stopped and reported as status 124.
 #pragma once
 
-#include <cstdio>
-#include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace desktoptest {
@@ -21,10 +27,39 @@ inline std::string quoted(const std::string& s) {
     return q + "'";
 }
 
+// "PATH=..." with, first, a folder whose systemctl says there is no user
+// systemd: a windowed run in a test must not schedule reminders with the
+// service manager of whoever runs the tests. The folder goes with the process.
+inline const std::string& pathWithoutUserSystemd() {
+    struct Folder {
+        std::string dir, path;
+        Folder() {
+            char pattern[] = "/tmp/brindle-no-systemd-XXXXXX";
+            const char* inherited = std::getenv("PATH");
+            std::string rest = inherited ? inherited : "/usr/bin:/bin";
+            if (!mkdtemp(pattern)) {
+                path = "PATH=" + rest;
+                return;
+            }
+            dir = pattern;
+            std::ofstream(dir + "/systemctl") << "#!/bin/sh\nexit 1\n";
+            chmod((dir + "/systemctl").c_str(), 0755);
+            path = "PATH=" + dir + ":" + rest;
+        }
+        ~Folder() {
+            if (dir.empty()) return;
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
+}
+
 // env entries ("NAME=value") are set for the program only.
 inline ProgramRun runProgram(const std::vector<std::string>& args, int seconds = 60,
                              const std::vector<std::string>& env = {}) {
-    std::string command = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy";
+    std::string command = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + quoted(pathWithoutUserSystemd());
     for (const auto& e : env) command += " " + quoted(e);
     command += " timeout -s KILL " + std::to_string(seconds) + " " + quoted(BRINDLECAP_EXE);
     for (const auto& a : args) command += " " + quoted(a);

@@ -11,31 +11,16 @@
 #include <thread>
 
 #include "engine/director.h"
+#include "desktop_fixture.h"
 #include "memory_store.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int64_t kNow = 1706695200;  // 2024-01-31 10:00:00 UTC
-
-class FixedClock final : public engine::WallClock {
-public:
-    int64_t nowMicroseconds() override { return kNow * 1000000; }
-    std::tm localTime(int64_t unixSeconds) override {
-        std::time_t t = std::time_t(unixSeconds);
-        std::tm out{};
-        gmtime_r(&t, &out);
-        return out;
-    }
-};
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using desktop_test::FixedClock;
+using desktop_test::kNow;
+using desktop_test::readFile;
 
 class DesktopHostTest : public ::testing::Test {
 protected:
@@ -51,7 +36,17 @@ protected:
         fs::remove_all(dir);
     }
     std::shared_ptr<platform::JavaSide> makeHost() {
-        return platform::makeDesktopHost(dir, [this](const std::string& url) { opened.push_back(url); });
+        platform::DesktopOutlets out;
+        out.openAddress = [this](const std::string& url) { opened.push_back(url); };
+        out.notify = [this](const std::string& title, const std::string& body) {
+            notes.push_back(title + ": " + body);
+            return true;
+        };
+        out.copyText = [this](const std::string& text) {
+            clipboard.push_back(text);
+            return clipboardWorks;
+        };
+        return platform::makeDesktopHost(dir, out);
     }
     std::vector<platform::DesktopReminder> reminders() { return platform::readDesktopReminders(dir); }
     std::vector<fs::path> shared(const std::string& ext) {
@@ -63,7 +58,8 @@ protected:
     }
 
     std::string dir;
-    std::vector<std::string> opened;
+    std::vector<std::string> opened, notes, clipboard;
+    bool clipboardWorks = true;
     std::shared_ptr<platform::JavaSide> host;
 };
 
@@ -166,13 +162,23 @@ TEST_F(DesktopHostTest, TweetCopiesMessageAndScreenshotIntoShared) {
     EXPECT_EQ(readFile(out / "screenshot-20240131-100000.jpg"), jpeg);
     EXPECT_EQ(readFile(out / "screenshot-20240131-100000-2.txt"), "again");
     EXPECT_EQ(readFile(out / "screenshot-20240131-100000-2.jpg"), jpeg);
+    // The player hears of it in the window: message on the clipboard, a
+    // notification saying where the picture went.
+    EXPECT_EQ(clipboard, (std::vector<std::string>{"Level 7!\n#brindlecap \xF0\x9F\x8C\xB8", "again"}));
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0], "Result shared: Screenshot saved to " + (out / "screenshot-20240131-100000.jpg").string() +
+                            ". The message is on the clipboard.");
 }
 
 TEST_F(DesktopHostTest, TweetWithoutAScreenshotStillKeepsTheMessage) {
+    clipboardWorks = false;  // no clipboard either: the notification names the message file
     host->tweet("no picture", dir + "/missing.jpg");
     ASSERT_EQ(shared(".txt").size(), 1u);
     EXPECT_EQ(readFile(shared(".txt")[0]), "no picture");
     EXPECT_TRUE(shared(".jpg").empty());
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0], "Result shared: The screenshot could not be saved. The message is in " +
+                            shared(".txt")[0].string() + ".");
 }
 
 TEST_F(DesktopHostTest, StorePagesOpenHttpsAddresses) {

@@ -124,6 +124,11 @@ public:
 KeyValueStore& keyValueStore();
 void setKeyValueStore(std::shared_ptr<KeyValueStore> store);
 
+// ---- clipboard ----
+// Puts text on the desktop's clipboard (main thread only); false when no
+// video system is up to hold it.
+bool setClipboardText(const std::string& text);
+
 // ---- image decoding ----
 // Largest width x height accepted before any pixel is decoded.
 constexpr int64_t kMaxImagePixels = 4096LL * 4096LL;

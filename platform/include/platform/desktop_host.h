@@ -1,5 +1,6 @@
-// The desktop stand-in for the Java side: shares into the data directory,
-// opens store pages in the browser, keeps reminders in a file, shows no ads.
+// The desktop stand-in for the Java side: shares into the data directory and
+// the clipboard, opens store pages in the browser, keeps reminders in a file
+// and as systemd user timers, shows no ads.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +36,28 @@ bool openInBrowser(const std::string& url);
 // Opens a store address; tests swap in a recorder.
 using AddressOpener = std::function<void(const std::string& url)>;
 
+// Shows a notification through the desktop's notification service
+// (org.freedesktop.Notifications, by notify-send). False, and nothing
+// shown, when notify-send cannot be started.
+bool showDesktopNotification(const std::string& title, const std::string& body);
+
+// The folder for the user's systemd units when a user manager answers
+// `systemctl --user`, else "".
+std::string reachableUserUnitDir();
+
+// How the host reaches the player; empty members take the defaults.
+struct DesktopOutlets {
+    AddressOpener openAddress;                                                 // openInBrowser
+    std::function<bool(const std::string& title, const std::string& body)> notify;  // showDesktopNotification
+    std::function<bool(const std::string& text)> copyText;                    // engine::setClipboardText
+    // Reminders also become systemd user timers with their units here; ""
+    // keeps them in the reminders file only.
+    std::string timerUnitDir;
+};
+
 // `dataDir` holds the reminders file and the shared/ folder. By default
-// store pages go to openInBrowser.
+// store pages go to openInBrowser and reminders stay in the file.
 std::shared_ptr<JavaSide> makeDesktopHost(const std::string& dataDir, AddressOpener opener = {});
+std::shared_ptr<JavaSide> makeDesktopHost(const std::string& dataDir, DesktopOutlets outlets);
 
 }  // namespace platform

@@ -13,4 +13,9 @@ std::u16string utf8ToUtf16(std::string_view utf8);
 // Surrogate pairs become 4-byte sequences; a lone surrogate becomes U+FFFD.
 std::string utf16ToUtf8(std::u16string_view utf16);
 
+// Length of the well-formed UTF-8 sequence of two to four bytes starting at
+// s[i]; 0 for ASCII and for ill-formed bytes (overlong forms, surrogates,
+// values past U+10FFFF, a cut sequence).
+size_t utf8SequenceLength(std::string_view s, size_t i);
+
 }  // namespace platform

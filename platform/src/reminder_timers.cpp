@@ -1,0 +1,172 @@
+// systemd user timers for the desktop's reminders. Unit files are built
+// from data, never through a shell; ids are integers and the message is
+// escaped for the unit file format.
+#include "reminder_timers.h"
+
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <vector>
+
+#include "atomic_file.h"
+#include "platform/text_encoding.h"
+#include "programs.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kSystemctlSeconds = 20;
+
+std::string hexByte(unsigned char c) {
+    char buf[5];
+    std::snprintf(buf, sizeof buf, "\\x%02x", c);
+    return buf;
+}
+
+std::string unitHeader(int id) { return "[Unit]\nDescription=Brindlecap reminder " + std::to_string(id) + "\n"; }
+
+}  // namespace
+
+std::string userUnitDir() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/') return std::string(config) + "/systemd/user";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.config/systemd/user";
+    return "";
+}
+
+bool userSystemdReachable() { return runProgram({"systemctl", "--user", "show-environment"}, kSystemctlSeconds) == 0; }
+
+std::string quoteForUnitFile(const std::string& text) {
+    std::string out = "\"";
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            size_t n = platform::utf8SequenceLength(text, i);
+            if (n == 0) {
+                out += hexByte(c);
+                ++i;
+            } else {
+                out.append(text, i, n);
+                i += n;
+            }
+            continue;
+        }
+        switch (c) {
+        case 0: break;  // systemd refuses an escaped NUL; an argument cannot hold one anyway
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '%': out += "%%"; break;
+        case '$': out += "$$"; break;
+        default: out += (c < 0x20 || c == 0x7f) ? hexByte(c) : std::string(1, char(c)); break;
+        }
+        ++i;
+    }
+    return out + "\"";
+}
+
+std::string reminderUnitName(int id, const char* suffix) { return "brindlecap-reminder-" + std::to_string(id) + suffix; }
+
+std::string reminderTimerUnit(int id, int64_t dueUnixSeconds) {
+    std::time_t t = std::time_t(dueUnixSeconds);
+    std::tm utc{};
+    // systemd's calendar ends with 2199.
+    if (int64_t(t) != dueUnixSeconds || !gmtime_r(&t, &utc) || utc.tm_year + 1900 < 1970 || utc.tm_year + 1900 > 2199)
+        return "";
+    char when[64];
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", &utc);
+    return unitHeader(id) + "\n[Timer]\nOnCalendar=" + when + "\nPersistent=true\nUnit=" +
+           reminderUnitName(id, ".service") + "\n\n[Install]\nWantedBy=timers.target\n";
+}
+
+std::string reminderServiceUnit(int id, const std::string& message, const std::string& notifySend) {
+    return unitHeader(id) + "\n[Service]\nType=oneshot\nExecStart=" + quoteForUnitFile(notifySend) +
+           " --app-name=Brindlecap -- Brindlecap " + quoteForUnitFile(message) + "\n";
+}
+
+ReminderTimers::ReminderTimers(std::string unitDir) : dir_(std::move(unitDir)) {
+    worker_ = std::thread([this] { run(); });
+}
+
+ReminderTimers::~ReminderTimers() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+}
+
+bool ReminderTimers::schedule(int id, int64_t dueUnixSeconds, const std::string& message) {
+    const std::string timer = reminderTimerUnit(id, dueUnixSeconds);
+    if (timer.empty() || dir_.empty()) return false;
+    std::string notifySend = findOnPath("notify-send");
+    if (notifySend.empty()) notifySend = "/usr/bin/notify-send";
+    std::error_code ec;
+    fs::create_directories(fs::path(dir_) / "timers.target.wants", ec);
+    const fs::path timerPath = fs::path(dir_) / reminderUnitName(id, ".timer");
+    // Service first: a timer is never there without the unit it starts.
+    bool ok = writeFileAtomically((fs::path(dir_) / reminderUnitName(id, ".service")).string(),
+                                  reminderServiceUnit(id, message, notifySend)) &&
+              writeFileAtomically(timerPath.string(), timer);
+    if (!ok) return false;
+    // Enabled the way systemctl enable would: a link in timers.target.wants,
+    // so the timer comes back with the next login.
+    const fs::path link = fs::path(dir_) / "timers.target.wants" / reminderUnitName(id, ".timer");
+    fs::remove(link, ec);
+    fs::create_symlink(timerPath, link, ec);
+    request(id, true);
+    return true;
+}
+
+void ReminderTimers::cancel(int id) {
+    if (dir_.empty()) return;
+    std::error_code ec;
+    fs::remove(fs::path(dir_) / "timers.target.wants" / reminderUnitName(id, ".timer"), ec);
+    bool had = fs::remove(fs::path(dir_) / reminderUnitName(id, ".timer"), ec);
+    had = fs::remove(fs::path(dir_) / reminderUnitName(id, ".service"), ec) || had;
+    if (had) request(id, false);
+}
+
+void ReminderTimers::request(int id, bool active) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending_[id] = active;
+    }
+    wake_.notify_all();
+}
+
+void ReminderTimers::flush() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return pending_.empty() && !busy_; });
+}
+
+void ReminderTimers::run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (true) {
+        wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+        if (pending_.empty()) return;  // stopping, and nothing left to hand over
+        std::map<int, bool> batch;
+        batch.swap(pending_);
+        busy_ = true;
+        lock.unlock();
+        std::vector<std::string> start = {"systemctl", "--user", "restart"};
+        std::vector<std::string> stop = {"systemctl", "--user", "stop"};
+        for (const auto& [id, active] : batch) (active ? start : stop).push_back(reminderUnitName(id, ".timer"));
+        runProgram({"systemctl", "--user", "daemon-reload"}, kSystemctlSeconds);
+        if (stop.size() > 3) runProgram(stop, kSystemctlSeconds);
+        if (start.size() > 3) runProgram(start, kSystemctlSeconds);
+        lock.lock();
+        busy_ = false;
+        idle_.notify_all();
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,220 @@
+// Reminders as systemd user timers, through a fake systemctl on PATH that
+// records its arguments: the unit files written, replaced and removed, the
+// message escaped for the unit file format, the calls gathered on the
+// worker, and the file-only fallback when no user systemd answers. Also the
+// notification helper against a fake notify-send.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "desktop_fixture.h"
+#include "engine/services.h"
+#include "platform/desktop_host.h"
+#include "reminder_timers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using desktop_test::FixedClock;
+using desktop_test::kNow;
+using desktop_test::readFile;
+
+std::string lineStarting(const std::string& text, const std::string& prefix) {
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0) return line;
+    return "";
+}
+
+class FakeDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/brindle-timers-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        fs::create_directories(root / "bin");
+        savedPath = getenv("PATH") ? getenv("PATH") : "";
+        savedConfig = getenv("XDG_CONFIG_HOME") ? getenv("XDG_CONFIG_HOME") : "";
+        setenv("PATH", (root / "bin").c_str(), 1);  // nothing else: no real systemctl can answer
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        units = root / "config" / "systemd" / "user";
+        engine::setWallClock(std::make_shared<FixedClock>());
+    }
+    void TearDown() override {
+        setenv("PATH", savedPath.c_str(), 1);
+        if (savedConfig.empty()) unsetenv("XDG_CONFIG_HOME");
+        else setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+        engine::setWallClock(nullptr);
+        fs::remove_all(root);
+    }
+    // A program that appends its arguments, one call a line, to NAME.log and
+    // exits with `status`.
+    void fakeProgram(const std::string& name, int status) {
+        fs::path p = root / "bin" / name;
+        std::ofstream(p) << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << (root / (name + ".log")).string()
+                         << "'\nexit " << status << "\n";
+        chmod(p.c_str(), 0755);
+    }
+    std::string log(const std::string& name) { return readFile(root / (name + ".log")); }
+    std::string unit(int id, const char* suffix) { return readFile(units / platform::reminderUnitName(id, suffix)); }
+
+    fs::path root, units;
+    std::string savedPath, savedConfig;
+};
+
+TEST_F(FakeDesktop, SetReplaceAndCancelEditTheUnitsAndCallSystemctl) {
+    fakeProgram("systemctl", 0);
+    fakeProgram("notify-send", 0);
+    ASSERT_EQ(platform::reachableUserUnitDir(), units.string());
+    platform::ReminderTimers timers(units.string());
+
+    ASSERT_TRUE(timers.schedule(3, kNow + 3600, "Time to train"));
+    timers.flush();
+    EXPECT_EQ(unit(3, ".timer"),
+              "[Unit]\nDescription=Brindlecap reminder 3\n\n[Timer]\nOnCalendar=2024-01-31 11:00:00 UTC\n"
+              "Persistent=true\nUnit=brindlecap-reminder-3.service\n\n[Install]\nWantedBy=timers.target\n");
+    EXPECT_EQ(lineStarting(unit(3, ".service"), "ExecStart="),
+              "ExecStart=\"" + (root / "bin" / "notify-send").string() +
+                  "\" --app-name=Brindlecap -- Brindlecap \"Time to train\"");
+    EXPECT_TRUE(fs::is_symlink(units / "timers.target.wants" / "brindlecap-reminder-3.timer"));
+    EXPECT_EQ(log("systemctl"), "--user show-environment\n--user daemon-reload\n--user restart brindlecap-reminder-3.timer\n");
+
+    // The same id again replaces the timer, it does not add one.
+    ASSERT_TRUE(timers.schedule(3, kNow + 86400, "Tomorrow"));
+    timers.flush();
+    EXPECT_NE(unit(3, ".timer").find("OnCalendar=2024-02-01 10:00:00 UTC\n"), std::string::npos);
+    EXPECT_NE(unit(3, ".service").find("\"Tomorrow\""), std::string::npos);
+    size_t timerFiles = 0;
+    for (auto& e : fs::directory_iterator(units)) timerFiles += e.path().extension() == ".timer";
+    EXPECT_EQ(timerFiles, 1u);
+
+    timers.cancel(3);
+    timers.cancel(4);  // never set: nothing to stop
+    timers.flush();
+    EXPECT_FALSE(fs::exists(units / "brindlecap-reminder-3.timer"));
+    EXPECT_FALSE(fs::exists(units / "brindlecap-reminder-3.service"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(units / "timers.target.wants" / "brindlecap-reminder-3.timer")));
+    EXPECT_EQ(lineStarting(log("systemctl"), "--user stop"), "--user stop brindlecap-reminder-3.timer");
+    EXPECT_EQ(log("systemctl").find("brindlecap-reminder-4"), std::string::npos);
+}
+
+TEST_F(FakeDesktop, CancelThenSetAsAtLaunchLeavesEveryTimerStarted) {
+    fakeProgram("systemctl", 0);
+    {
+        platform::ReminderTimers timers(units.string());
+        for (int id = 1; id <= 6; ++id) timers.schedule(id, kNow + id * 60, "old");
+        for (int id = 1; id <= 6; ++id) timers.cancel(id);
+        for (int id = 1; id <= 6; ++id) timers.schedule(id, kNow + id * 86400, "day");
+    }  // the destructor hands over what is left
+    const std::string calls = log("systemctl");
+    for (int id = 1; id <= 6; ++id) {
+        // Whatever was gathered, the last word on each timer is a start.
+        const std::string name = platform::reminderUnitName(id, ".timer");
+        std::string last;
+        std::istringstream in(calls);
+        for (std::string line; std::getline(in, line);)
+            if (line.find(name) != std::string::npos) last = line.substr(0, line.find(' ', 7));
+        EXPECT_EQ(last, "--user restart") << name << "\n" << calls;
+        EXPECT_TRUE(fs::exists(units / name));
+    }
+}
+
+TEST(UnitFileQuoting, OddCharactersAreEscapedForSystemd) {
+    struct Case {
+        const char* what;
+        std::string text, quoted;
+    };
+    const Case cases[] = {
+        {"plain", "Train today", "\"Train today\""},
+        {"quotes and backslashes", "say \"hi\" \\o/", "\"say \\\"hi\\\" \\\\o/\""},
+        {"specifiers and variables", "100% $HOME ${USER}", "\"100%% $$HOME $${USER}\""},
+        {"new line and tab", "one\ntwo\tthree", "\"one\\ntwo\\tthree\""},
+        {"a line-continuation backslash at the end", "end\\", "\"end\\\\\""},
+        {"control characters", std::string("bell\x07 esc\x1b[31m del\x7f"), "\"bell\\x07 esc\\x1b[31m del\\x7f\""},
+        {"NUL left out", std::string("a\0b", 3), "\"ab\""},
+        {"UTF-8 kept", "\xe6\x9d\xa1\xf0\x9f\x8c\xb8", "\"\xe6\x9d\xa1\xf0\x9f\x8c\xb8\""},
+        {"bytes that are not UTF-8", "\xff\xc0\xaf", "\"\\xff\\xc0\\xaf\""},
+        {"semicolon and leading dash", "; rm -rf ~ -x", "\"; rm -rf ~ -x\""},
+        {"empty", "", "\"\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::quoteForUnitFile(c.text), c.quoted) << c.what;
+}
+
+TEST_F(FakeDesktop, A64KiBMessageIsWrittenWhole) {
+    fakeProgram("systemctl", 0);
+    std::string message(64 * 1024, 'a');
+    for (size_t i = 0; i < message.size(); i += 1000) message[i] = '\n';
+    platform::ReminderTimers timers(units.string());
+    ASSERT_TRUE(timers.schedule(9, kNow + 60, message));
+    timers.flush();
+    const std::string line = lineStarting(unit(9, ".service"), "ExecStart=");
+    std::string expected = platform::quoteForUnitFile(message);
+    ASSERT_GE(line.size(), expected.size());
+    EXPECT_EQ(line.substr(line.size() - expected.size()), expected);
+    EXPECT_EQ(unit(9, ".service").back(), '\n');
+}
+
+TEST_F(FakeDesktop, DueTimesWithoutACalendarDateScheduleNothing) {
+    fakeProgram("systemctl", 0);
+    platform::ReminderTimers timers(units.string());
+    for (int64_t due : {int64_t(-1), int64_t(7258118400) /* 2200-01-01 */, INT64_MAX})
+        EXPECT_FALSE(timers.schedule(1, due, "x")) << due;
+    timers.flush();
+    EXPECT_FALSE(fs::exists(units / "brindlecap-reminder-1.timer"));
+}
+
+TEST_F(FakeDesktop, WithoutAUserSystemdRemindersStayInTheFileOnly) {
+    for (bool present : {false, true}) {
+        SCOPED_TRACE(present ? "systemctl fails" : "no systemctl");
+        if (present) fakeProgram("systemctl", 1);
+        EXPECT_EQ(platform::reachableUserUnitDir(), "");
+        platform::DesktopOutlets out;
+        out.timerUnitDir = platform::reachableUserUnitDir();
+        fs::path data = root / (present ? "data-b" : "data-a");
+        fs::create_directories(data);
+        auto host = platform::makeDesktopHost(data.string(), out);
+        host->showLocalNotification("Train", "KEY", 60, 1);
+        host.reset();
+        EXPECT_EQ(platform::readDesktopReminders(data.string()).size(), 1u);
+        EXPECT_FALSE(fs::exists(units));
+    }
+}
+
+TEST_F(FakeDesktop, TheHostSchedulesAndCancelsThroughTheTimers) {
+    fakeProgram("systemctl", 0);
+    platform::DesktopOutlets out;
+    out.timerUnitDir = platform::reachableUserUnitDir();
+    auto host = platform::makeDesktopHost((root / "data").string(), out);
+    fs::create_directories(root / "data");
+    host->showLocalNotification("First", "KEY_A", 120, 11);
+    host->showLocalNotification("Second", "KEY_B", 240, 12);
+    host->cancelLocalNotification("KEY_A", 11);
+    host.reset();  // waits for the worker
+    EXPECT_FALSE(fs::exists(units / "brindlecap-reminder-11.timer"));
+    EXPECT_NE(unit(12, ".timer").find("OnCalendar=2024-01-31 10:04:00 UTC"), std::string::npos);
+    EXPECT_NE(log("systemctl").find("brindlecap-reminder-12.timer"), std::string::npos);
+}
+
+bool waitForFile(const fs::path& p) {
+    for (int i = 0; i < 1000 && !fs::exists(p); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return fs::exists(p);
+}
+
+TEST_F(FakeDesktop, NotificationsGoToNotifySendAsSeparateArguments) {
+    EXPECT_FALSE(platform::showDesktopNotification("Title", "no notify-send here"));
+    fakeProgram("notify-send", 0);
+    ASSERT_TRUE(platform::showDesktopNotification("Result shared", "-a message that starts with a dash"));
+    ASSERT_TRUE(waitForFile(root / "notify-send.log"));
+    for (int i = 0; i < 100 && log("notify-send").find('\n') == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(log("notify-send"), "--app-name=Brindlecap -- Result shared -a message that starts with a dash\n");
+}
+
+}  // namespace
