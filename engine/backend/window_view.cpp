@@ -1,5 +1,6 @@
-// The desktop window: a letterboxed canvas, mouse as the one touch, keys as
-// the engine's key codes, and minimise/restore as background/foreground.
+// The desktop window: a letterboxed 9:16 canvas, mouse as the one touch,
+// keys as the engine's key codes, F11 and Alt+Enter for full screen, and
+// minimise or focus loss as background.
 #include <SDL.h>
 
 #include <algorithm>
@@ -52,6 +53,12 @@ public:
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
             case SDL_QUIT: open = false; break;
+            case SDL_KEYDOWN:
+                if (isFullscreenToggle(e.key.keysym)) {
+                    if (!e.key.repeat) toggleFullscreen();
+                    toggleKey_ = e.key.keysym.sym;  // its release is not a key press for the game
+                }
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.windowID == SDL_GetWindowID(window_)) open = onWindowEvent(e.window.event) && open;
                 break;
@@ -70,7 +77,13 @@ public:
                     Director::instance().touchEnded(toCanvas(e.button.x, e.button.y));
                 }
                 break;
-            case SDL_KEYUP: Director::instance().keyReleased(keyCodeFor(e.key.keysym.sym)); break;
+            case SDL_KEYUP:
+                if (toggleKey_ && e.key.keysym.sym == toggleKey_) {
+                    toggleKey_ = 0;
+                    break;
+                }
+                Director::instance().keyReleased(keyCodeFor(e.key.keysym.sym));
+                break;
             default: break;
             }
         }
@@ -102,6 +115,18 @@ private:
         SDL_PushEvent(&e);
     }
 
+    static bool isFullscreenToggle(const SDL_Keysym& key) {
+        bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
+        return key.sym == SDLK_F11 || (enter && (key.mod & KMOD_ALT));
+    }
+
+    // Full screen keeps the canvas: the letterbox grows around it.
+    void toggleFullscreen() {
+        bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        Director::instance().invalidateFrame();
+    }
+
     bool onWindowEvent(Uint8 event) {
         switch (event) {
         case SDL_WINDOWEVENT_CLOSE: return false;
@@ -110,31 +135,47 @@ private:
             // The window system may have thrown the pixels away.
             Director::instance().invalidateFrame();
             break;
-        case SDL_WINDOWEVENT_MINIMIZED:
-            if (!minimized_) {
-                minimized_ = true;
-                if (onBackground_) onBackground_();
-            }
-            break;
+        case SDL_WINDOWEVENT_MINIMIZED: setPaused(true, focusLost_); break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_SHOWN:
-            if (minimized_) {
-                minimized_ = false;
-                if (onForeground_) onForeground_();
-            }
+            setPaused(false, focusLost_);
             Director::instance().invalidateFrame();
             break;
+        // Another window in front pauses the game just as minimising does.
+        case SDL_WINDOWEVENT_FOCUS_LOST: setPaused(minimized_, true); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: setPaused(minimized_, false); break;
         default: break;
         }
         return true;
     }
 
+    // Background once when the first of the two reasons starts, foreground
+    // once when the last one ends.
+    void setPaused(bool minimized, bool focusLost) {
+        bool was = minimized_ || focusLost_;
+        minimized_ = minimized;
+        focusLost_ = focusLost;
+        bool now = minimized_ || focusLost_;
+        if (now && !was && onBackground_) onBackground_();
+        if (!now && was && onForeground_) onForeground_();
+    }
+
     SDL_Window* window_;
     std::unique_ptr<SdlRenderer> renderer_;
     std::function<void()> onBackground_, onForeground_;
-    bool minimized_ = false, touching_ = false;
+    bool minimized_ = false, focusLost_ = false, touching_ = false;
+    SDL_Keycode toggleKey_ = 0;
 };
+
+// The largest 9:16 canvas inside w x h: the game is laid out for that shape,
+// whatever the window's.
+void nineBySixteenInside(int& w, int& h) {
+    if (int64_t(w) * 16 > int64_t(h) * 9)
+        w = int(std::lround(h * 9.0 / 16.0));
+    else
+        h = int(std::lround(w * 16.0 / 9.0));
+}
 
 // The largest 9:16 canvas that fits about 85% of the usable screen.
 void fitCanvas(int& w, int& h) {
@@ -168,13 +209,20 @@ SDL_Renderer* createRenderer(SDL_Window* window, bool vsync) {
 std::unique_ptr<View> makeWindowView(const WindowConfig& config) {
     int w = config.width, h = config.height;
     if (w <= 0 || h <= 0) fitCanvas(w, h);
-    if (int64_t(w) * h > kMaxImagePixels) return nullptr;
+    // The window is what was asked for (at least the minimum); the canvas
+    // is the 9:16 part of it, letterboxed.
+    const int windowW = std::max(w, kMinWindowWidth), windowH = std::max(h, kMinWindowHeight);
+    w = windowW;
+    h = windowH;
+    nineBySixteenInside(w, h);
+    if (w <= 0 || h <= 0 || int64_t(w) * h > kMaxImagePixels) return nullptr;
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          w, h, flags);
+                                          windowW, windowH, flags);
     if (!window) return nullptr;
+    SDL_SetWindowMinimumSize(window, kMinWindowWidth, kMinWindowHeight);
     SDL_Renderer* sdl = createRenderer(window, config.vsync);
     if (!sdl) {
         SDL_DestroyWindow(window);

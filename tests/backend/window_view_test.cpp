@@ -85,13 +85,17 @@ protected:
         }
         SDL_PushEvent(&e);
     }
-    void pushKeyUp(SDL_Keycode key) {
+    void pushKeyUp(SDL_Keycode key, Uint16 mod = KMOD_NONE) { pushKey(SDL_KEYUP, key, mod); }
+    void pushKey(Uint32 type, SDL_Keycode key, Uint16 mod = KMOD_NONE, bool repeat = false) {
         SDL_Event e{};
-        e.type = SDL_KEYUP;
+        e.type = type;
         e.key.windowID = SDL_GetWindowID(window);
         e.key.keysym.sym = key;
+        e.key.keysym.mod = mod;
+        e.key.repeat = repeat;
         SDL_PushEvent(&e);
     }
+    bool fullscreen() const { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; }
 
     SDL_Window* window = nullptr;
     engine::Scene* scene = nullptr;
@@ -169,6 +173,100 @@ TEST_F(WindowViewTest, MinimiseAndRestoreAreBackgroundAndForeground) {
     EXPECT_TRUE(poll());
     EXPECT_EQ(backgrounds, 1);
     EXPECT_EQ(foregrounds, 1);
+}
+
+TEST_F(WindowViewTest, FocusLossPausesLikeMinimising) {
+    const Uint8 Min = SDL_WINDOWEVENT_MINIMIZED, Res = SDL_WINDOWEVENT_RESTORED, Lost = SDL_WINDOWEVENT_FOCUS_LOST,
+                Got = SDL_WINDOWEVENT_FOCUS_GAINED;
+    struct Case {
+        const char* what;
+        std::vector<Uint8> events;
+        int backgrounds, foregrounds;
+    } cases[] = {
+        {"another window in front, then back", {Lost, Got}, 1, 1},
+        {"focus lost twice", {Lost, Lost}, 1, 0},
+        {"minimised loses the focus too", {Min, Lost, Res, Got}, 1, 1},
+        {"restored but still behind another window", {Lost, Min, Res}, 1, 0},
+        {"focused again but still minimised", {Min, Lost, Got}, 1, 0},
+        {"focus back before the restore", {Min, Lost, Got, Res}, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SetUp();  // a fresh window, neither minimised nor behind another
+        backgrounds = foregrounds = 0;
+        for (Uint8 e : c.events) pushWindowEvent(e);
+        EXPECT_TRUE(poll());
+        EXPECT_EQ(backgrounds, c.backgrounds) << c.what;
+        EXPECT_EQ(foregrounds, c.foregrounds) << c.what;
+        TearDown();
+    }
+}
+
+TEST_F(WindowViewTest, F11AndAltEnterToggleFullScreenBothWays) {
+    struct Case {
+        const char* what;
+        SDL_Keycode key;
+        Uint16 mod;
+    } cases[] = {
+        {"F11", SDLK_F11, KMOD_NONE},
+        {"Alt+Enter", SDLK_RETURN, KMOD_LALT},
+        {"right Alt + keypad Enter", SDLK_KP_ENTER, KMOD_RALT},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(fullscreen()) << c.what;
+        for (bool expected : {true, false}) {
+            pushKey(SDL_KEYDOWN, c.key, c.mod);
+            pushKey(SDL_KEYDOWN, c.key, c.mod, true);  // held down: one toggle
+            pushKeyUp(c.key, c.mod);
+            EXPECT_TRUE(poll());
+            EXPECT_EQ(fullscreen(), expected) << c.what;
+        }
+    }
+    // The toggle keys never reach the game; a plain Enter still does.
+    pushKey(SDL_KEYDOWN, SDLK_RETURN);
+    pushKeyUp(SDLK_RETURN);
+    poll();
+    EXPECT_FALSE(fullscreen());
+    EXPECT_EQ(keys, std::vector<int>{engine::kKeyEnter});
+}
+
+TEST_F(WindowViewTest, TheCanvasIsNineBySixteenWhateverTheWindow) {
+    struct Case {
+        const char* what;
+        int w, h;          // asked for
+        int windowW, windowH;
+        int canvasW, canvasH;
+    } cases[] = {
+        {"9:16", 540, 960, 540, 960, 540, 960},
+        {"square", 600, 600, 600, 600, 338, 600},
+        {"wide", 1280, 720, 1280, 720, 405, 720},
+        {"tall and thin", 300, 1000, 300, 1000, 300, 533},
+        {"below the minimum", 90, 160, engine::backend::kMinWindowWidth, engine::backend::kMinWindowHeight,
+         engine::backend::kMinWindowWidth, engine::backend::kMinWindowHeight},
+    };
+    auto& director = engine::Director::instance();
+    for (const auto& c : cases) {
+        director.reset();
+        engine::backend::WindowConfig config;
+        config.width = c.w;
+        config.height = c.h;
+        config.vsync = false;
+        director.setView(engine::backend::makeWindowView(config));
+        ASSERT_NE(director.getView(), nullptr) << c.what;
+        SDL_Window* w = newestWindow();
+        int ww = 0, wh = 0, minW = 0, minH = 0;
+        SDL_GetWindowSize(w, &ww, &wh);
+        SDL_GetWindowMinimumSize(w, &minW, &minH);
+        EXPECT_EQ(ww, c.windowW) << c.what;
+        EXPECT_EQ(wh, c.windowH) << c.what;
+        EXPECT_EQ(director.getWinSize(), engine::Size(float(c.canvasW), float(c.canvasH))) << c.what;
+        EXPECT_EQ(minW, engine::backend::kMinWindowWidth) << c.what;
+        EXPECT_EQ(minH, engine::backend::kMinWindowHeight) << c.what;
+        // Shrinking stops at the minimum.
+        SDL_SetWindowSize(w, 40, 40);
+        SDL_GetWindowSize(w, &ww, &wh);
+        EXPECT_GE(ww, engine::backend::kMinWindowWidth) << c.what;
+        EXPECT_GE(wh, engine::backend::kMinWindowHeight) << c.what;
+    }
 }
 
 TEST_F(WindowViewTest, QuitAndCloseEndTheLoop) {

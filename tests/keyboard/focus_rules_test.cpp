@@ -14,17 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "../order/order_support.h"
 #include "app/GameApp.h"
 #include "engine/focus.h"
 #include "harness.h"
 #include "scenes/MainMenu.h"
 #include "scenes/NotificationOption.h"
-#include "scenes/PlayMatrix.h"
-#include "scenes/PlayPosition.h"
+#include "screens.h"
 #include "util/SaveData.h"
 
 namespace fs = std::filesystem;
+
+using namespace screens_test;
 
 namespace {
 
@@ -58,41 +58,6 @@ std::string describe(harness::Harness& h, engine::Node* n) {
 }
 
 engine::Node* focusedNow() { return keyboardFocus().focused(engine::Director::instance().getRunningScene()); }
-
-void show(harness::Harness& h, engine::Scene* scene) {
-    engine::Director::instance().replaceScene(scene);
-    h.advance(1.0);
-    keyboardFocus().clear();
-}
-
-// A first run, so the rate button (not the promotion) is on the right.
-void showResult(harness::Harness& h) {
-    auto* game = ordertest::startOrder(h);
-    ASSERT_NE(game, nullptr);
-    ASSERT_GE(ordertest::failLevel(h, game), 0);
-    ASSERT_TRUE(ordertest::waitForResultButtons(h));
-    h.advance(0.5);
-    keyboardFocus().clear();
-}
-
-enum Screen { Menu, Order, Position, Matrix, Reminders, Result };
-
-void open(harness::Harness& h, Screen s) {
-    switch (s) {
-    case Menu: show(h, MainMenu::createScene()); break;
-    case Order: show(h, PlayOrder::createScene()); break;
-    case Position: show(h, PlayPosition::createScene()); break;
-    case Matrix: show(h, PlayMatrix::createScene()); break;
-    case Reminders: show(h, NotificationOption::createScene()); break;
-    case Result:
-        // One run serves every case: a second would show the promotion, not the rate button.
-        if (auto* game = ordertest::runningOrder(h); game && game->isResultShown())
-            keyboardFocus().clear();
-        else
-            showResult(h);
-        break;
-    }
-}
 
 class FocusRules : public ::testing::Test {
 protected:

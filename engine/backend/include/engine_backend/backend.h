@@ -13,13 +13,19 @@
 
 namespace engine::backend {
 
+// The smallest window: a 9:16 canvas of this size shows every button at 24
+// points or more.
+constexpr int kMinWindowWidth = 180, kMinWindowHeight = 320;
+
 struct WindowConfig {
     std::string title = "Brindlecap";
-    int width = 0, height = 0;  // canvas in points; 0: fit a 9:16 canvas to the screen
+    // The window in points; the canvas is the largest 9:16 part of it. 0:
+    // fit a 9:16 canvas to the screen.
+    int width = 0, height = 0;
     bool fullscreen = false;
     bool vsync = true;
-    // Called from pollEvents when the window is minimised and when it comes
-    // back; either may be empty.
+    // Called from pollEvents when the window is minimised or loses the
+    // focus, and when it is back and focused; either may be empty.
     std::function<void()> onBackground, onForeground;
 };
 
@@ -31,8 +37,9 @@ bool initVideo(bool headless);
 bool initDisplayVideo();
 void shutdownVideo();
 
-// A resizable window; the canvas keeps its size and is letterboxed, and
-// taps are mapped through the letterbox. Null when no window can be made.
+// A resizable window no smaller than the minimum; the canvas keeps its size
+// and is letterboxed, taps are mapped through the letterbox, and F11 or
+// Alt+Enter toggles full screen. Null when no window can be made.
 // A finished frame stays in the back buffer (so a capture can read it)
 // until present() or the next beginFrame shows it.
 std::unique_ptr<View> makeWindowView(const WindowConfig& config);
