@@ -21,6 +21,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kSystemctlSeconds = 20;
+// The probe runs on the main thread at launch: a manager that does not
+// answer soon counts as none.
+constexpr double kProbeSeconds = 3;
 
 std::string hexByte(unsigned char c) {
     char buf[5];
@@ -40,7 +43,7 @@ std::string userUnitDir() {
     return "";
 }
 
-bool userSystemdReachable() { return runProgram({"systemctl", "--user", "show-environment"}, kSystemctlSeconds) == 0; }
+bool userSystemdReachable() { return runProgram({"systemctl", "--user", "show-environment"}, kProbeSeconds) == 0; }
 
 std::string quoteForUnitFile(const std::string& text) {
     std::string out = "\"";
