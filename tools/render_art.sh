@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Regenerates the SVG sources of the art (tools/art_svg.py) and renders each
 # assets/src/NAME.svg to assets/NAME.png at the design size written in the SVG,
-# so that the code's sprite sizes show every image at scale 1.
+# so that the code's sprite sizes show every image at scale 1, and the
+# desktop icon's sizes into packaging/icons/.
 #   tools/render_art.sh [NAME...]   (names without .svg: render only those)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,6 +32,13 @@ for src in "${sources[@]}"; do
     exit 1
   fi
 done
+
+# The desktop icon is the Order button at the hicolor theme's sizes.
+if [ $# -eq 0 ] || [[ " $* " == *" btn_order "* ]]; then
+  for n in 16 22 24 32 48 64 128 256 512; do
+    rsvg-convert -w "$n" -h "$n" -f png -o "packaging/icons/brindlecap-$n.png" assets/src/btn_order.svg
+  done
+fi
 
 # The invisible tap target must stay fully transparent.
 if [ -f assets/btn_alpha.png ] && [ "$(convert assets/btn_alpha.png -alpha extract -format '%[max]' info:)" != "0" ]; then
