@@ -28,6 +28,9 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)")
 fi
 cmake -S . -B "$build" "${settings[@]}" >/dev/null
+# The package's layout (/usr/games, a link for the font) is not the one
+# `cmake --install` and its test expect: leave the build directory as it was.
+trap 'cmake -S . -B "$build" -DBRINDLE_PACKAGE=OFF >/dev/null' EXIT
 cmake --build "$build" -j"${JOBS:-$(nproc)}" --target brindlecap brindle_assets brindle_manpage brindle_changelog
 rm -f "$build"/brindlecap_*.deb
 cpack --config "$build/CPackConfig.cmake" -B "$build" >/dev/null
