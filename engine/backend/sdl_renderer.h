@@ -69,11 +69,13 @@ private:
     bool useCanvas();
     SDL_Texture* textureFor(const Texture& texture);
     SDL_Texture* upload(const Image& image);
+    // A texture's pixels as RGBA; empty on failure.
+    Image readBack(SDL_Texture* texture);
 
     SDL_Renderer* renderer_;
     Size canvas_;
     bool presents_;
-    bool software_ = false;
+    bool software_ = false, readsBack_ = false;
     bool framePending_ = false;
     // The window's canvas, in output pixels; it holds the last whole frame
     // once canvasKept_ is set.
