@@ -51,7 +51,7 @@ for n in ("1000", "10000"):
 ours_growth = render["BM_SceneGraph/10000"]["ms"] / render["BM_SceneGraph/1000"]["ms"]
 raw_growth = render["BM_RawGeometry/10000"]["ms"] / render["BM_RawGeometry/1000"]["ms"]
 row("slope 1k -> 10k (time grows by)", "%.2fx" % ours_growth,
-    "constant: linear 10x (raw grows %.2fx)" % raw_growth, ours_growth / 10.0, "<= 1.00x (linear)",
+    "linear 10x (constant; raw grows %.2fx)" % raw_growth, ours_growth / 10.0, "<= 1.00x (linear)",
     ours_growth <= 10.0)
 
 frame = medians("frame")
@@ -60,7 +60,7 @@ for key, label in (("BM_MenuFrame/changed", "menu frame 1080x1920, changed areas
                    ("BM_OrderFrame", "Order frame 1080x1920")):
     ms = frame[key]["ms"]
     r = ms / FRAME_BUDGET_MS
-    row(label, "%.2f ms" % ms, "constant: frame budget %.1f ms" % FRAME_BUDGET_MS, r, "<= 1.00x", r <= 1.0)
+    row(label, "%.2f ms" % ms, "frame budget %.1f ms (constant)" % FRAME_BUDGET_MS, r, "<= 1.00x", r <= 1.0)
 
 store = medians("store")
 ours, raw = store["BM_SaveDataWrite"]["ms"], store["BM_RawSqliteWrite"]["ms"]
@@ -79,7 +79,7 @@ ours, plain = text["BM_LinearLayout/3000"]["ms"], text["BM_QuadraticLayout/3000"
 row("badge box layout, 3,000 characters", "%.2f ms" % ours, "whole rest per line %.1f ms" % plain, ours / plain,
     "<= 0.10x", ours / plain <= 0.1)
 growth = text["BM_LinearLayout/30000"]["ms"] / ours
-row("layout slope 3k -> 30k (time grows by)", "%.2fx" % growth, "linear 10x", growth / 10.0, "<= 1.20x (linear)",
+row("layout slope 3k -> 30k (time grows by)", "%.2fx" % growth, "linear 10x (constant)", growth / 10.0, "<= 1.20x (linear)",
     growth <= 12.0)
 ms = text["BM_FeedBadgeOneMebibyte"]["ms"]
 row("1 MiB feed badge, cut + picture", "%.2f ms" % ms, "frame budget %.1f ms (constant)" % FRAME_BUDGET_MS,
@@ -89,7 +89,7 @@ rnd = medians("round")["BM_OrderRoundHeadless"]
 wall_ms, virtual_s = rnd["ms"], rnd["virtual_seconds"]
 speed = virtual_s * 1000.0 / wall_ms
 row("headless Order round (5 levels + result, not drawn)", "%.2f ms wall" % wall_ms,
-    "constant: real time %.1f s" % virtual_s, speed, ">= 1000x", speed >= 1000)
+    "real time %.1f s (constant)" % virtual_s, speed, ">= 1000x", speed >= 1000)
 
 startup = {}
 for label, micros, rss in lines("startup.txt"):
@@ -125,7 +125,7 @@ row("CPU per wall second, menu, SDL_RENDER_DRIVER=software", "%.4f s" % c, "mini
     c / base_cpu, "report", None)
 
 cpu = {label: float(v) for label, v in lines("cpu.txt")}
-row("CPU per wall second, minimised (Xvfb)", "%.4f s" % cpu["minimised"], "constant: 1 s wall", cpu["minimised"],
+row("CPU per wall second, minimised (Xvfb)", "%.4f s" % cpu["minimised"], "1 s wall (constant)", cpu["minimised"],
     "<= 0.02x", cpu["minimised"] <= 0.02)
 
 head = ("figure", "measured", "baseline (same run unless constant)", "ratio", "target", "met?")

@@ -80,7 +80,7 @@ void BenchScript::afterTurn(const engine::FrameLoop& loop) {
         stageStart_ = now - 2.0;
         return;
     case Stage::Playing:
-        if (!order || order->getGameState() != 1) return;
+        if (!order || order->getGameState() != GameState::kAcceptingTaps) return;
         if (screen_ == "order") return arrived(loop);
         {
             // A wrong first tap ends the run.

@@ -25,7 +25,7 @@ TEST(ScreenFrames, StillScreensDrawNothingAfterTheirFirstFrame) {
     harness::Harness h(smallScreen());
     PlayOrder* game = startOrder(h);
     ASSERT_NE(game, nullptr);
-    ASSERT_TRUE(h.advanceUntil([&] { return game->getGameState() == 1; }, 20));
+    ASSERT_TRUE(h.advanceUntil([&] { return game->getGameState() == GameState::kAcceptingTaps; }, 20));
     framesOver(h, 1.0 / 60.0);
     EXPECT_EQ(framesOver(h, 10), 0u) << "the board waiting for a tap";
     // Nothing is due either: the desktop loop sleeps until input.
