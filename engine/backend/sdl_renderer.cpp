@@ -107,6 +107,8 @@ Image SdlRenderer::readBack(SDL_Texture* texture) {
 
 void SdlRenderer::startFrame() {
     present();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    clipped_ = false;
     vertices_.clear();
     indices_.clear();
     rects_.clear();
@@ -171,6 +173,8 @@ void SdlRenderer::repaintArea(const engine::Rect& area, const Color4& clear) {
     SDL_Rect r{int(std::floor(area.minX())), int(std::floor(canvas_.height - area.maxY())),
                int(std::ceil(area.size.width)), int(std::ceil(area.size.height))};
     SDL_RenderSetClipRect(renderer_, &r);
+    clip_ = r;
+    clipped_ = true;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderFillRect(renderer_, &r);
@@ -322,6 +326,13 @@ void SdlRenderer::fillShaded(const Rect& rect) {
     bool vertical = rect.shade == Rect::Vertical;
     int first = int(vertical ? rect.dest.y : rect.dest.x);
     int end = first + int(vertical ? rect.dest.h : rect.dest.w);
+    // Bands outside the area being repainted would be clipped away anyway.
+    if (clipped_) {
+        const int from = vertical ? clip_.y : clip_.x, to = from + (vertical ? clip_.h : clip_.w);
+        first = std::max(first, from);
+        end = std::min(end, to);
+        if (first >= end) return;
+    }
     const SDL_Color &a = rect.color, &b = rect.color2;
     auto colorAt = [&](int p) {
         float t = std::clamp((float(p) + 0.5f - rect.from) / (rect.to - rect.from), 0.0f, 1.0f);
@@ -392,6 +403,7 @@ void SdlRenderer::flush() {
 void SdlRenderer::endFrame() {
     flush();
     SDL_RenderSetClipRect(renderer_, nullptr);
+    clipped_ = false;
     if (onCanvas_) {
         onCanvas_ = false;
         SDL_SetRenderTarget(renderer_, nullptr);

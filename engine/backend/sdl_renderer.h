@@ -82,6 +82,9 @@ private:
     SDL_Texture* canvasTexture_ = nullptr;
     int canvasPixelsW_ = 0, canvasPixelsH_ = 0;
     bool canvasKept_ = false, onCanvas_ = false, surfaceKept_ = false;
+    // The area a partial frame is repainting, in canvas points.
+    SDL_Rect clip_{};
+    bool clipped_ = false;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<Rect> rects_;

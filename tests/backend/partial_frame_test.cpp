@@ -23,6 +23,8 @@ struct ViewCase {
     bool windowInMemory;  // the window's own pixels can be read back
 };
 
+void PrintTo(const ViewCase& c, std::ostream* os) { *os << c.name; }
+
 // The pixels of the newest window, as RGBA.
 Image windowPixels() {
     SDL_Window* newest = nullptr;
