@@ -76,17 +76,19 @@ void WindowCanvas::present() {
     copied_ = frame;
     copiedW_ = shown->w;
     copiedH_ = shown->h;
-    if (shown->w != canvas_->w || shown->h != canvas_->h) {
-        // A resized window: the whole canvas, scaled into the letterbox.
-        SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
-        SDL_Rect at = shownAt(shown->w, shown->h);
+    const Uint32 black = SDL_MapRGB(shown->format, 0, 0, 0);
+    SDL_Rect at = shownAt(shown->w, shown->h);
+    if (at.w != canvas_->w || at.h != canvas_->h) {
+        // A window of another scale: the whole canvas, scaled into the letterbox.
+        SDL_FillRect(shown, nullptr, black);
         SDL_BlitScaled(canvas_, nullptr, shown, &at);
         SDL_UpdateWindowSurface(window_);
         return;
     }
     const auto& areas = director.repaintedAreas();
     if (!follows || areas.empty()) {
-        SDL_BlitSurface(canvas_, nullptr, shown, nullptr);
+        if (at.x > 0 || at.y > 0) SDL_FillRect(shown, nullptr, black);  // the bars
+        SDL_BlitSurface(canvas_, nullptr, shown, &at);
         SDL_UpdateWindowSurface(window_);
         return;
     }
@@ -94,9 +96,9 @@ void WindowCanvas::present() {
     for (const Rect& area : areas) {
         SDL_Rect r{int(std::floor(area.minX())), int(std::floor(float(canvas_->h) - area.maxY())),
                    int(std::ceil(area.size.width)), int(std::ceil(area.size.height))};
-        SDL_Rect to = r;
+        SDL_Rect to{r.x + at.x, r.y + at.y, r.w, r.h};
         SDL_BlitSurface(canvas_, &r, shown, &to);
-        rects_.push_back(r);
+        rects_.push_back(to);
     }
     SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
 }

@@ -25,7 +25,8 @@ struct ViewCase {
 
 void PrintTo(const ViewCase& c, std::ostream* os) { *os << c.name; }
 
-// The pixels of the newest window, as RGBA.
+// The pixels of the newest window's centre kW x kH (the canvas in its
+// letterbox), as RGBA.
 Image windowPixels() {
     SDL_Window* newest = nullptr;
     for (Uint32 id = 1; id < 1000; ++id)
@@ -33,12 +34,13 @@ Image windowPixels() {
     SDL_Surface* shown = newest ? SDL_GetWindowSurface(newest) : nullptr;
     SDL_Surface* rgba = shown ? SDL_ConvertSurfaceFormat(shown, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
     Image img;
-    if (!rgba) return img;
-    img.width = rgba->w;
-    img.height = rgba->h;
-    for (int y = 0; y < rgba->h; ++y) {
-        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
-        img.rgba.insert(img.rgba.end(), row, row + rgba->w * 4);
+    if (!rgba || rgba->w < kW || rgba->h < kH) return img;
+    img.width = kW;
+    img.height = kH;
+    const int left = (rgba->w - kW) / 2, top = (rgba->h - kH) / 2;
+    for (int y = top; y < top + kH; ++y) {
+        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch + left * 4;
+        img.rgba.insert(img.rgba.end(), row, row + kW * 4);
     }
     SDL_FreeSurface(rgba);
     return img;
@@ -123,9 +125,9 @@ TEST_P(PartialFrames, MovingNodesLeaveNoTrailsAndTouchNothingElse) {
     }
 }
 
-std::unique_ptr<View> window(backend::WindowConfig::Drawing drawing) {
+std::unique_ptr<View> window(backend::WindowConfig::Drawing drawing, int width = kW) {
     backend::WindowConfig config;
-    config.width = kW;
+    config.width = width;
     config.height = kH;
     config.vsync = false;
     config.drawing = drawing;
@@ -137,7 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ViewCase{"offscreen", [] { return backend::makeOffscreenView(kW, kH); }, false},
         ViewCase{"window_renderer", [] { return window(backend::WindowConfig::Drawing::Renderer); }, false},
-        ViewCase{"window_in_memory", [] { return window(backend::WindowConfig::Drawing::Memory); }, true}),
+        ViewCase{"window_in_memory", [] { return window(backend::WindowConfig::Drawing::Memory); }, true},
+        // Wider than the canvas: bars at the sides, the canvas copied at an offset.
+        ViewCase{"window_in_memory_letterboxed",
+                 [] { return window(backend::WindowConfig::Drawing::Memory, kW + 60); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
