@@ -40,10 +40,12 @@ public:
                const WindowConfig& config)
         : window_(window), renderer_(std::move(renderer)), canvas_(std::move(canvas)),
           onBackground_(config.onBackground), onForeground_(config.onForeground) {
+        ++liveViews;
         Director::instance().setWakeHandler([] { wakeEventLoop(); });
     }
     ~WindowView() override {
-        Director::instance().setWakeHandler(nullptr);
+        // A view replacing this one has installed the same handler.
+        if (--liveViews == 0) Director::instance().setWakeHandler(nullptr);
         renderer_.reset();
         canvas_.reset();
         SDL_DestroyWindow(window_);
@@ -174,6 +176,7 @@ private:
         if (!now && was && onForeground_) onForeground_();
     }
 
+    static inline int liveViews = 0;
     SDL_Window* window_;
     std::unique_ptr<SdlRenderer> renderer_;
     std::unique_ptr<WindowCanvas> canvas_;

@@ -285,6 +285,27 @@ TEST_F(WindowViewTest, TheCanvasIsNineBySixteenWhateverTheWindow) {
     }
 }
 
+// A posted task (HTTP completions come from another thread) wakes a loop
+// asleep in the window's wait, also after the view was replaced (the old
+// view goes last).
+TEST_F(WindowViewTest, PostedTasksWakeTheWaitingLoop) {
+    auto& director = engine::Director::instance();
+    for (bool replaced : {false, true}) {
+        if (replaced) {
+            engine::backend::WindowConfig config;
+            config.width = kW;
+            config.height = kH;
+            config.drawing = drawing();
+            director.setView(engine::backend::makeWindowView(config));
+        }
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        director.postToMainThread([] {});
+        EXPECT_EQ(SDL_PeepEvents(nullptr, 10, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT), 1)
+            << (replaced ? "after the view was replaced" : "first view");
+        director.step(1.0 / 60);
+    }
+}
+
 TEST_F(WindowViewTest, QuitAndCloseEndTheLoop) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
