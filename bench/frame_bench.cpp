@@ -1,5 +1,5 @@
-// One whole frame of the real screens (input, actions, timers and drawing
-// into an offscreen 1080 x 1920 view), set against the 16.7 ms frame budget.
+// One frame of the real screens (input, actions, timers and drawing into an
+// offscreen 1080 x 1920 view), set against the 16.7 ms frame budget.
 #include <benchmark/benchmark.h>
 
 #include "scenes/PlayOrder.h"
@@ -10,12 +10,17 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 
-// The menu after its entrance, with its star field and animations running.
-void BM_MenuFrame(benchmark::State& state) {
+// The menu after its entrance, with its star field and animations running:
+// as the game draws it (only where it changed), and redrawn whole every
+// frame as after a window was exposed.
+void BM_MenuFrame(benchmark::State& state, bool whole) {
     bench::GameSession game(true);
     if (!game.ok()) return state.SkipWithError("the game did not start");
     game.advance(3.0);
-    for (auto _ : state) game.step(kFrame);
+    for (auto _ : state) {
+        if (whole) engine::Director::instance().invalidateFrame();
+        game.step(kFrame);
+    }
     state.counters["budget_share"] =
         benchmark::Counter(kFrame, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
@@ -49,7 +54,8 @@ void BM_OrderFrame(benchmark::State& state) {
     if (order->getGameState() == GameState::kOver) state.SkipWithError("the scripted player lost");
 }
 
-BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MenuFrame, changed, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MenuFrame, whole, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Fetch-and-parse of a promotion-sized feed from a loopback server: our HTTP
-// client and JSON reader against the curl command doing the same fetch,
-// measured in the same run and reported as a ratio.
+// client and JSON reader against libcurl's easy interface called in the
+// same process for the same fetch and parse, measured in the same run and
+// reported as a ratio.
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
 
 #include <cstdio>
 #include <map>
@@ -49,24 +51,33 @@ int64_t readFeed(const std::string& body) {
     return sum;
 }
 
-void BM_CurlCommand(benchmark::State& state) {
-    const std::string command = "curl -s " + server().url("/site/tolvane/a2a_percent.json");
+size_t appendBody(char* data, size_t size, size_t count, void* body) {
+    static_cast<std::string*>(body)->append(data, size * count);
+    return size * count;
+}
+
+// The least a program using libcurl does: one easy handle, reused (so its
+// connection is too), a blocking perform, then the same parse.
+void BM_CurlEasy(benchmark::State& state) {
+    const std::string url = server().url("/site/tolvane/a2a_percent.json");
+    CURL* curl = curl_easy_init();
+    if (!curl) return state.SkipWithError("curl_easy_init failed");
+    std::string body;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     for (auto _ : state) {
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) {
-            state.SkipWithError("cannot run the curl command");
-            return;
-        }
-        std::string body;
-        char buf[8192];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) body.append(buf, n);
-        if (pclose(pipe) != 0 || readFeed(body) < 0) {
-            state.SkipWithError("the curl command did not fetch the feed");
-            return;
+        body.clear();
+        long status = 0;
+        if (curl_easy_perform(curl) != CURLE_OK ||
+            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200 ||
+            readFeed(body) < 0) {
+            state.SkipWithError("libcurl did not fetch the feed");
+            break;
         }
         benchmark::DoNotOptimize(body);
     }
+    curl_easy_cleanup(curl);
 }
 
 void BM_HttpClient(benchmark::State& state) {
@@ -89,10 +100,10 @@ void BM_HttpClient(benchmark::State& state) {
     while (client->pending() > 0) director.step(0);
 }
 
-BENCHMARK(BM_CurlCommand)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CurlEasy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HttpClient)->Unit(benchmark::kMicrosecond);
 
-// Prints each benchmark's time as a multiple of the curl command's.
+// Prints each benchmark's time as a multiple of libcurl's.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -106,10 +117,10 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        auto base = times_.find("BM_CurlCommand");
+        auto base = times_.find("BM_CurlEasy");
         if (base == times_.end() || base->second <= 0) return;
         for (const auto& [name, t] : times_)
-            std::printf("%-16s %.3f x the curl command\n", name.c_str(), t / base->second);
+            std::printf("%-16s %.3f x libcurl's easy interface\n", name.c_str(), t / base->second);
     }
 
 private:

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 
+#include "app/BenchScript.h"
 #include "app/GameApp.h"
 #include "app/ReminderList.h"
 #include "engine/focus.h"
@@ -102,14 +103,17 @@ int runWindowed(const CommandLine& options, const RuntimeConfig& config) {
 
     const long exitAfter = framesFromEnv("BRINDLECAP_EXIT_AFTER_FRAMES");
     const long backgroundAfter = framesFromEnv("BRINDLECAP_BACKGROUND_AFTER_FRAMES");
+    auto bench = BenchScript::fromEnvironment();
     long turns = 0;
     engine::FrameLoop loop;
     while (loop.turn()) {
         ++turns;
         if (exitAfter > 0 && turns >= exitAfter) break;
         if (backgroundAfter > 0 && turns == backgroundAfter) brindlecapApp()->applicationDidEnterBackground();
+        if (bench) bench->afterTurn(loop);
         loop.wait();
     }
+    if (bench) bench->report(loop);
     waitForBackgroundWork();
     shutdownDesktopServices();
     engine::backend::shutdownVideo();

@@ -9,13 +9,14 @@
 
 namespace engine::backend {
 
-// A texture's handle keeps its pixels so that the texture can be uploaded
-// again when it is drawn by a renderer other than the one that made it
-// (views are replaced while the texture cache lives on).
+// A texture drawn by a renderer other than the one that made it (views are
+// replaced while the texture cache lives on) is uploaded again from pixels
+// read back from the old one: no copy of every texture's pixels waits in
+// memory for that. A renderer that cannot read textures back keeps copies.
 struct SdlTextureHandle {
     SdlRenderer* owner = nullptr;
     SDL_Texture* texture = nullptr;
-    Image pixels;
+    Image pixels;  // while no renderer holds the texture, or kept
     bool opaque = false;  // every pixel has alpha 255
 };
 
@@ -53,21 +54,61 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, Size canvas, bool presents)
     : renderer_(renderer), canvas_(canvas), presents_(presents) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info;
-    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    const bool known = SDL_GetRendererInfo(renderer_, &info) == 0;
+    software_ = known && (info.flags & SDL_RENDERER_SOFTWARE);
+    readsBack_ = known && (info.flags & SDL_RENDERER_TARGETTEXTURE);
 }
 
 SdlRenderer::~SdlRenderer() {
     if (canvasTexture_) SDL_DestroyTexture(canvasTexture_);
-    // SDL_DestroyRenderer frees every texture; the handles must not try again.
+    // SDL_DestroyRenderer frees every texture; the handles must not try
+    // again, and keep what they show for the next renderer.
     for (SdlTextureHandle* h : handles_) {
+        if (h->pixels.empty()) h->pixels = readBack(h->texture);
         h->owner = nullptr;
         h->texture = nullptr;
     }
     SDL_DestroyRenderer(renderer_);
 }
 
+Image SdlRenderer::readBack(SDL_Texture* texture) {
+    Image out;
+    int w = 0, h = 0;
+    if (!texture || SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 || w <= 0 || h <= 0) return out;
+    flush();
+    SDL_Texture* copy = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!copy) return out;
+    // Mid-frame, the frame's target, scale and clip come back afterwards.
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    SDL_Rect clip{};
+    const bool clipped = SDL_RenderIsClipEnabled(renderer_);
+    SDL_RenderGetClipRect(renderer_, &clip);
+    if (SDL_SetRenderTarget(renderer_, copy) == 0) {
+        // An exact copy: no blending, no filtering, no tint.
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        Image image{w, h, std::vector<uint8_t>(size_t(w) * size_t(h) * 4)};
+        if (SDL_RenderCopy(renderer_, texture, nullptr, nullptr) == 0 &&
+            SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), w * 4) == 0)
+            out = std::move(image);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        SDL_SetRenderTarget(renderer_, previous);
+        SDL_RenderSetScale(renderer_, sx, sy);
+        if (clipped) SDL_RenderSetClipRect(renderer_, &clip);
+    }
+    SDL_DestroyTexture(copy);
+    return out;
+}
+
 void SdlRenderer::startFrame() {
     present();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    clipped_ = false;
     vertices_.clear();
     indices_.clear();
     rects_.clear();
@@ -132,6 +173,8 @@ void SdlRenderer::repaintArea(const engine::Rect& area, const Color4& clear) {
     SDL_Rect r{int(std::floor(area.minX())), int(std::floor(canvas_.height - area.maxY())),
                int(std::ceil(area.size.width)), int(std::ceil(area.size.height))};
     SDL_RenderSetClipRect(renderer_, &r);
+    clip_ = r;
+    clipped_ = true;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderFillRect(renderer_, &r);
@@ -283,6 +326,13 @@ void SdlRenderer::fillShaded(const Rect& rect) {
     bool vertical = rect.shade == Rect::Vertical;
     int first = int(vertical ? rect.dest.y : rect.dest.x);
     int end = first + int(vertical ? rect.dest.h : rect.dest.w);
+    // Bands outside the area being repainted would be clipped away anyway.
+    if (clipped_) {
+        const int from = vertical ? clip_.y : clip_.x, to = from + (vertical ? clip_.h : clip_.w);
+        first = std::max(first, from);
+        end = std::min(end, to);
+        if (first >= end) return;
+    }
     const SDL_Color &a = rect.color, &b = rect.color2;
     auto colorAt = [&](int p) {
         float t = std::clamp((float(p) + 0.5f - rect.from) / (rect.to - rect.from), 0.0f, 1.0f);
@@ -353,6 +403,7 @@ void SdlRenderer::flush() {
 void SdlRenderer::endFrame() {
     flush();
     SDL_RenderSetClipRect(renderer_, nullptr);
+    clipped_ = false;
     if (onCanvas_) {
         onCanvas_ = false;
         SDL_SetRenderTarget(renderer_, nullptr);
@@ -425,7 +476,7 @@ Texture* SdlRenderer::createTexture(const Image& image, const std::string& file)
     if (image.empty() || image.rgba.size() < size_t(image.width) * size_t(image.height) * 4) return nullptr;
     SDL_Texture* t = upload(image);
     if (!t) return nullptr;
-    auto* handle = new SdlTextureHandle{this, t, image, allOpaque(image)};
+    auto* handle = new SdlTextureHandle{this, t, readsBack_ ? Image() : image, allOpaque(image)};
     handles_.insert(handle);
     auto* texture = new Texture(image.width, image.height, handle, file);
     texture->destroyHandle = &destroyTextureHandle;
@@ -437,11 +488,15 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
     if (texture.destroyHandle != &destroyTextureHandle || !texture.handle()) return nullptr;
     auto* handle = static_cast<SdlTextureHandle*>(texture.handle());
     if (handle->owner == this) return handle->texture;
-    if (handle->owner) handle->owner->forget(handle);
+    if (handle->owner) {
+        if (handle->pixels.empty()) handle->pixels = handle->owner->readBack(handle->texture);
+        handle->owner->forget(handle);
+    }
     handle->texture = upload(handle->pixels);
     if (!handle->texture) return nullptr;
     handle->owner = this;
     handles_.insert(handle);
+    if (readsBack_) handle->pixels = Image();
     return handle->texture;
 }
 

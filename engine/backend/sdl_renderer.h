@@ -69,17 +69,22 @@ private:
     bool useCanvas();
     SDL_Texture* textureFor(const Texture& texture);
     SDL_Texture* upload(const Image& image);
+    // A texture's pixels as RGBA; empty on failure.
+    Image readBack(SDL_Texture* texture);
 
     SDL_Renderer* renderer_;
     Size canvas_;
     bool presents_;
-    bool software_ = false;
+    bool software_ = false, readsBack_ = false;
     bool framePending_ = false;
     // The window's canvas, in output pixels; it holds the last whole frame
     // once canvasKept_ is set.
     SDL_Texture* canvasTexture_ = nullptr;
     int canvasPixelsW_ = 0, canvasPixelsH_ = 0;
     bool canvasKept_ = false, onCanvas_ = false, surfaceKept_ = false;
+    // The area a partial frame is repainting, in canvas points.
+    SDL_Rect clip_{};
+    bool clipped_ = false;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<Rect> rects_;

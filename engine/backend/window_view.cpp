@@ -10,6 +10,7 @@
 #include "engine/director.h"
 #include "engine_backend/backend.h"
 #include "sdl_renderer.h"
+#include "window_canvas.h"
 
 namespace engine::backend {
 
@@ -33,18 +34,24 @@ int keyCodeFor(SDL_Keycode key) {
 
 class WindowView : public View {
 public:
-    WindowView(SDL_Window* window, std::unique_ptr<SdlRenderer> renderer, const WindowConfig& config)
-        : window_(window), renderer_(std::move(renderer)),
+    // Frames go through SDL's renderer on the window, or, given a canvas,
+    // into memory and from there to the window.
+    WindowView(SDL_Window* window, std::unique_ptr<SdlRenderer> renderer, std::unique_ptr<WindowCanvas> canvas,
+               const WindowConfig& config)
+        : window_(window), renderer_(std::move(renderer)), canvas_(std::move(canvas)),
           onBackground_(config.onBackground), onForeground_(config.onForeground) {
+        ++liveViews;
         Director::instance().setWakeHandler([] { wakeEventLoop(); });
     }
     ~WindowView() override {
-        Director::instance().setWakeHandler(nullptr);
+        // A view replacing this one has installed the same handler.
+        if (--liveViews == 0) Director::instance().setWakeHandler(nullptr);
         renderer_.reset();
+        canvas_.reset();
         SDL_DestroyWindow(window_);
     }
-    Size frameSize() const override { return renderer_->surfaceSize(); }
-    Renderer& renderer() override { return *renderer_; }
+    Size frameSize() const override { return drawer().surfaceSize(); }
+    Renderer& renderer() override { return drawer(); }
     void setTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
 
     bool pollEvents() override {
@@ -90,7 +97,10 @@ public:
         return open;
     }
 
-    void present() override { renderer_->present(); }
+    void present() override {
+        if (canvas_) canvas_->present();
+        else renderer_->present();
+    }
 
     void waitForEvents(double seconds) override {
         if (seconds < 0) {
@@ -105,9 +115,14 @@ public:
     void wake() override { wakeEventLoop(); }
 
 private:
-    // SDL already maps mouse positions through the letterbox into canvas
-    // points; only the vertical direction differs.
-    Vec2 toCanvas(int x, int y) const { return {float(x), frameSize().height - float(y)}; }
+    SdlRenderer& drawer() const { return canvas_ ? canvas_->renderer() : *renderer_; }
+
+    // SDL's renderer already maps mouse positions through the letterbox
+    // into canvas points; only the vertical direction differs.
+    Vec2 toCanvas(int x, int y) const {
+        if (canvas_) return canvas_->toCanvas(x, y);
+        return {float(x), frameSize().height - float(y)};
+    }
 
     static void wakeEventLoop() {
         SDL_Event e{};
@@ -161,8 +176,10 @@ private:
         if (!now && was && onForeground_) onForeground_();
     }
 
+    static inline int liveViews = 0;
     SDL_Window* window_;
     std::unique_ptr<SdlRenderer> renderer_;
+    std::unique_ptr<WindowCanvas> canvas_;
     std::function<void()> onBackground_, onForeground_;
     bool minimized_ = false, focusLost_ = false, touching_ = false;
     SDL_Keycode toggleKey_ = 0;
@@ -204,6 +221,17 @@ SDL_Renderer* createRenderer(SDL_Window* window, bool vsync) {
     return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
+bool drawInMemory(const WindowConfig& config, SDL_Renderer* renderer) {
+    switch (config.drawing) {
+    case WindowConfig::Drawing::Renderer: return false;
+    case WindowConfig::Drawing::Memory: return true;
+    case WindowConfig::Drawing::Automatic: break;
+    }
+    // A renderer the user picked is the one they get.
+    const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    return !(chosen && *chosen) && rastersInSoftware(renderer);
+}
+
 }  // namespace
 
 std::unique_ptr<View> makeWindowView(const WindowConfig& config) {
@@ -224,13 +252,19 @@ std::unique_ptr<View> makeWindowView(const WindowConfig& config) {
     if (!window) return nullptr;
     SDL_SetWindowMinimumSize(window, kMinWindowWidth, kMinWindowHeight);
     SDL_Renderer* sdl = createRenderer(window, config.vsync);
+    if (sdl && drawInMemory(config, sdl)) {
+        SDL_DestroyRenderer(sdl);
+        if (auto canvas = WindowCanvas::create(window, w, h))
+            return std::make_unique<WindowView>(window, nullptr, std::move(canvas), config);
+        sdl = createRenderer(window, config.vsync);
+    }
     if (!sdl) {
         SDL_DestroyWindow(window);
         return nullptr;
     }
     SDL_RenderSetLogicalSize(sdl, w, h);
     auto renderer = std::make_unique<SdlRenderer>(sdl, Size(float(w), float(h)), true);
-    return std::make_unique<WindowView>(window, std::move(renderer), config);
+    return std::make_unique<WindowView>(window, std::move(renderer), nullptr, config);
 }
 
 }  // namespace engine::backend

@@ -56,11 +56,7 @@ void Label::setTextColor(const Color4& c) {
     textAlpha_ = c.a;
 }
 
-bool Label::hasVisibleGlyphs() {
-    for (size_t i = 3; i < image_.rgba.size(); i += 4)
-        if (image_.rgba[i] != 0) return true;
-    return false;
-}
+bool Label::hasVisibleGlyphs() { return visibleGlyphs_; }
 
 void Label::relayout() {
     const bool fixed = style_.dimensions.width > 0 && style_.dimensions.height > 0;
@@ -71,6 +67,8 @@ void Label::relayout() {
         image_ = rasterizer->render(text_, style_, scale);
         ++rasterizeCount_;
     }
+    visibleGlyphs_ = false;
+    for (size_t i = 3; i < image_.rgba.size() && !visibleGlyphs_; i += 4) visibleGlyphs_ = image_.rgba[i] != 0;
     texture_.reset();
     textureDirty_ = true;
     if (fixed) setContentSize(style_.dimensions);
@@ -83,7 +81,10 @@ void Label::draw(Renderer& renderer, const Affine& world, float opacity) {
         textureDirty_ = false;
         if (!image_.empty()) {
             texture_ = renderer.createTexture(image_, "");
-            if (texture_) texture_->release();  // the RefPtr holds the only reference
+            if (texture_) {
+                texture_->release();  // the RefPtr holds the only reference
+                image_ = Image();     // the texture has the pixels now
+            }
         }
     }
     const Size& size = getContentSize();

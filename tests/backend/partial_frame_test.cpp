@@ -1,5 +1,6 @@
 // Repainting only the areas that changed leaves the same picture as
 // drawing the whole frame, on the offscreen view and in a window.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -19,7 +20,38 @@ constexpr int kW = 180, kH = 320;
 struct ViewCase {
     const char* name;
     std::function<std::unique_ptr<View>()> make;
+    bool windowInMemory;  // the window's own pixels can be read back
 };
+
+void PrintTo(const ViewCase& c, std::ostream* os) { *os << c.name; }
+
+// The pixels of the newest window's centre kW x kH (the canvas in its
+// letterbox), as RGBA.
+Image windowPixels() {
+    SDL_Window* newest = nullptr;
+    for (Uint32 id = 1; id < 1000; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id)) newest = w;
+    SDL_Surface* shown = newest ? SDL_GetWindowSurface(newest) : nullptr;
+    SDL_Surface* rgba = shown ? SDL_ConvertSurfaceFormat(shown, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    Image img;
+    if (!rgba || rgba->w < kW || rgba->h < kH) return img;
+    img.width = kW;
+    img.height = kH;
+    const int left = (rgba->w - kW) / 2, top = (rgba->h - kH) / 2;
+    for (int y = top; y < top + kH; ++y) {
+        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch + left * 4;
+        img.rgba.insert(img.rgba.end(), row, row + kW * 4);
+    }
+    SDL_FreeSurface(rgba);
+    return img;
+}
+
+long differingBytes(const Image& a, const Image& b) {
+    if (a.width != b.width || a.height != b.height) return -1;
+    long n = 0;
+    for (size_t i = 0; i < a.rgba.size(); ++i) n += a.rgba[i] != b.rgba[i];
+    return n;
+}
 
 class PartialFrames : public ::testing::TestWithParam<ViewCase> {
 protected:
@@ -74,32 +106,43 @@ TEST_P(PartialFrames, MovingNodesLeaveNoTrailsAndTouchNothingElse) {
     mover->runAction(MoveBy::create(0.5f, {110, 190}));
     tile->runAction(RotateBy::create(0.5f, 70));
     dots->runAction(ScaleTo::create(0.5f, 1.4f));
+    View* view = director.getView();
+    view->present();
     for (int i = 0; i < 20; ++i) {
         director.step(1.0 / 60);
         ASSERT_FALSE(director.repaintedAreas().empty()) << "frame " << i << " was drawn whole";
+        view->present();
     }
     Image partial = read();
+    Image shown = GetParam().windowInMemory ? windowPixels() : Image();
 
     director.drawFrame();
     Image whole = read();
-    ASSERT_EQ(partial.width, whole.width);
-    ASSERT_EQ(partial.height, whole.height);
-    long differing = 0;
-    for (size_t i = 0; i < whole.rgba.size(); ++i) differing += partial.rgba[i] != whole.rgba[i];
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(differingBytes(partial, whole), 0);
+    // Only the repainted areas were copied to the window: it shows the same.
+    if (GetParam().windowInMemory) {
+        EXPECT_EQ(differingBytes(shown, whole), 0);
+    }
 }
 
-backend::WindowConfig windowConfig() {
+std::unique_ptr<View> window(backend::WindowConfig::Drawing drawing, int width = kW) {
     backend::WindowConfig config;
-    config.width = kW;
+    config.width = width;
     config.height = kH;
     config.vsync = false;
-    return config;
+    config.drawing = drawing;
+    return backend::makeWindowView(config);
 }
 
-INSTANTIATE_TEST_SUITE_P(Views, PartialFrames,
-                         ::testing::Values(ViewCase{"offscreen", [] { return backend::makeOffscreenView(kW, kH); }},
-                                           ViewCase{"window", [] { return backend::makeWindowView(windowConfig()); }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Views, PartialFrames,
+    ::testing::Values(
+        ViewCase{"offscreen", [] { return backend::makeOffscreenView(kW, kH); }, false},
+        ViewCase{"window_renderer", [] { return window(backend::WindowConfig::Drawing::Renderer); }, false},
+        ViewCase{"window_in_memory", [] { return window(backend::WindowConfig::Drawing::Memory); }, true},
+        // Wider than the canvas: bars at the sides, the canvas copied at an offset.
+        ViewCase{"window_in_memory_letterboxed",
+                 [] { return window(backend::WindowConfig::Drawing::Memory, kW + 60); }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

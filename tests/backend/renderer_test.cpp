@@ -220,25 +220,29 @@ TEST_F(RendererTest, TextureReleasedWhileBatchedIsStillDrawn) {
 }
 
 TEST(RendererLifetime, TextureOutlivesItsViewAndMovesToTheNext) {
-    auto first = engine::backend::makeOffscreenView(kW, kH);
-    ASSERT_TRUE(first);
-    engine::RefPtr<Texture> t(first->renderer().createTexture(solidImage(2, 2, {0, 200, 100, 255}), "kept.png"));
-    t->release();
-    first.reset();  // SDL frees the texture with its renderer; the handle must know
+    // Its pixels are read back from the renderer that made it, gone or not.
+    for (bool firstGone : {true, false}) {
+        auto first = engine::backend::makeOffscreenView(kW, kH);
+        ASSERT_TRUE(first);
+        engine::RefPtr<Texture> t(first->renderer().createTexture(solidImage(2, 2, {0, 200, 100, 128}), "kept.png"));
+        t->release();
+        if (firstGone) first.reset();  // SDL frees the texture with its renderer; the handle must know
 
-    auto second = engine::backend::makeOffscreenView(kW, kH);
-    ASSERT_TRUE(second);
-    auto& r = second->renderer();
-    r.beginFrame({0, 0, 0, 255});
-    Quad(0, 0, kW, kH).draw(r, t.get());
-    r.endFrame();
-    Image img;
-    ASSERT_TRUE(r.readPixels(img));
-    expectNear(at(img, 32, 24), 0, 200, 100, "re-uploaded on the new renderer");
-    EXPECT_EQ(t->file(), "kept.png");
+        auto second = engine::backend::makeOffscreenView(kW, kH);
+        ASSERT_TRUE(second);
+        auto& r = second->renderer();
+        r.beginFrame({0, 0, 0, 255});
+        Quad(0, 0, kW, kH).draw(r, t.get());
+        r.endFrame();
+        Image img;
+        ASSERT_TRUE(r.readPixels(img));
+        expectNear(at(img, 32, 24), 0, 100, 50, "re-uploaded on the new renderer, alpha and all");
+        EXPECT_EQ(t->file(), "kept.png");
 
-    second.reset();
-    t.reset();  // freed after both renderers: no double free
+        first.reset();
+        second.reset();
+        t.reset();  // freed after both renderers: no double free
+    }
 }
 
 TEST(OffscreenView, RefusesImpossibleSizes) {

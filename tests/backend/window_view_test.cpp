@@ -38,6 +38,7 @@ protected:
         config.width = kW;
         config.height = kH;
         config.vsync = false;
+        config.drawing = drawing();
         config.onBackground = [this] { ++backgrounds; };
         config.onForeground = [this] { ++foregrounds; };
         auto& director = engine::Director::instance();
@@ -54,6 +55,10 @@ protected:
         director.runWithScene(scene);
     }
     void TearDown() override { engine::Director::instance().reset(); }
+    virtual engine::backend::WindowConfig::Drawing drawing() const {
+        return engine::backend::WindowConfig::Drawing::Memory;
+    }
+    void checkTapsMapThroughTheLetterbox();
 
     static SDL_Window* newestWindow() {
         SDL_Window* found = nullptr;
@@ -122,7 +127,18 @@ TEST_F(WindowViewTest, LeftButtonIsTheTouchWithYUp) {
     EXPECT_EQ(probe->log[2], std::make_pair('e', Vec2(20, kH - 300)));
 }
 
-TEST_F(WindowViewTest, TapsMapThroughTheLetterbox) {
+// Frames drawn by SDL's renderer on the window, which maps the mouse itself.
+class RendererWindowViewTest : public WindowViewTest {
+protected:
+    engine::backend::WindowConfig::Drawing drawing() const override {
+        return engine::backend::WindowConfig::Drawing::Renderer;
+    }
+};
+
+TEST_F(WindowViewTest, TapsMapThroughTheLetterbox) { checkTapsMapThroughTheLetterbox(); }
+TEST_F(RendererWindowViewTest, TapsMapThroughTheLetterbox) { checkTapsMapThroughTheLetterbox(); }
+
+void WindowViewTest::checkTapsMapThroughTheLetterbox() {
     struct Case {
         const char* what;
         int windowW, windowH;
@@ -269,6 +285,27 @@ TEST_F(WindowViewTest, TheCanvasIsNineBySixteenWhateverTheWindow) {
     }
 }
 
+// A posted task (HTTP completions come from another thread) wakes a loop
+// asleep in the window's wait, also after the view was replaced (the old
+// view goes last).
+TEST_F(WindowViewTest, PostedTasksWakeTheWaitingLoop) {
+    auto& director = engine::Director::instance();
+    for (bool replaced : {false, true}) {
+        if (replaced) {
+            engine::backend::WindowConfig config;
+            config.width = kW;
+            config.height = kH;
+            config.drawing = drawing();
+            director.setView(engine::backend::makeWindowView(config));
+        }
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        director.postToMainThread([] {});
+        EXPECT_EQ(SDL_PeepEvents(nullptr, 10, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT), 1)
+            << (replaced ? "after the view was replaced" : "first view");
+        director.step(1.0 / 60);
+    }
+}
+
 TEST_F(WindowViewTest, QuitAndCloseEndTheLoop) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
@@ -301,17 +338,24 @@ long notRed(const engine::Image& img) {
     return n;
 }
 
-TEST_F(WindowViewTest, CaptureReadsTheFrameBeforeItIsShown) {
+void expectAllRedCanvas(engine::Scene* scene) {
     engine::Image img = drawRedFrame(scene);
     EXPECT_EQ(img.width, kW);
     EXPECT_EQ(img.height, kH);
     EXPECT_EQ(notRed(img), 0);
 }
 
+TEST_F(WindowViewTest, CaptureReadsTheFrameBeforeItIsShown) { expectAllRedCanvas(scene); }
+TEST_F(RendererWindowViewTest, CaptureReadsTheFrameBeforeItIsShown) { expectAllRedCanvas(scene); }
+
 // The offscreen driver's GL surface keeps its first size, so resizing is
 // checked with SDL's software renderer, whose surface follows the window.
 class SoftwareWindowViewTest : public WindowViewTest {
 protected:
+    // The renderer named in the hint is the one drawing.
+    engine::backend::WindowConfig::Drawing drawing() const override {
+        return engine::backend::WindowConfig::Drawing::Automatic;
+    }
     void SetUp() override {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         WindowViewTest::SetUp();

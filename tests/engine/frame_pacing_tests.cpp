@@ -5,7 +5,6 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <thread>
 #include <vector>
 
 #include "engine/action.h"
@@ -268,7 +267,9 @@ TEST_F(DrawOnChange, TheNextStepIsDueWhenSomethingCanChange) {
 TEST_F(DrawOnChange, PostingATaskWakesTheLoop) {
     int wakes = 0;
     Director::instance().setWakeHandler([&] { ++wakes; });
-    std::thread([] { Director::instance().postToMainThread([] {}); }).join();
+    Director::instance().postToMainThread([] {});
+    EXPECT_EQ(wakes, 1);
+    Director::instance().step(kFrame);  // running the task is no reason to wake
     EXPECT_EQ(wakes, 1);
 }
 

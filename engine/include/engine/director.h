@@ -1,7 +1,7 @@
 // The director runs one scene at a time, replaces scenes under a colour
 // fade, and advances everything in one step(dt): queued input, main-thread
-// tasks (HTTP completions), actions and timers, drawing, captures, and the
-// autorelease pool.
+// tasks (HTTP completions), actions and timers, drawing (only what changed),
+// captures, and the autorelease pool.
 #pragma once
 
 #include <functional>
@@ -93,6 +93,11 @@ public:
     void drawFrame() { draw(true); }
 
     // ---- for the platform's frame loop (any backend) ----
+    // A loop steps the director once secondsUntilNextStep() (0 after any
+    // input) has passed since its last step, presents when framesDrawn()
+    // grew, and may sleep in between. engine::FrameLoop (frame_loop.h) is
+    // such a loop for a blocking main loop; a callback-driven one (a
+    // browser's animation frames) can make the same checks each callback.
     // Frames drawn so far; when a step makes it grow, the frame loop has a
     // new picture to present. A step that changed nothing leaves it alone.
     uint64_t framesDrawn() const { return framesDrawn_; }

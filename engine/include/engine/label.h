@@ -36,9 +36,9 @@ protected:
     void relayout();
     std::string text_;
     TextStyle style_;
-    Image image_;
+    Image image_;  // the rasterized text until its texture is made
     RefPtr<Texture> texture_;
-    bool textureDirty_ = true;
+    bool textureDirty_ = true, visibleGlyphs_ = false;
     uint8_t textAlpha_ = 255;
     int rasterizeCount_ = 0;
 };

@@ -24,6 +24,11 @@ struct WindowConfig {
     int width = 0, height = 0;
     bool fullscreen = false;
     bool vsync = true;
+    // Where frames are drawn: through SDL's renderer on the window, or by
+    // SDL's software renderer in memory with only the changed parts copied
+    // to the window. Automatic takes memory when SDL's renderer would draw
+    // with the CPU anyway (no GPU) and SDL_RENDER_DRIVER names none.
+    enum class Drawing { Automatic, Renderer, Memory } drawing = Drawing::Automatic;
     // Called from pollEvents when the window is minimised or loses the
     // focus, and when it is back and focused; either may be empty.
     std::function<void()> onBackground, onForeground;

@@ -1,0 +1,129 @@
+// The bench hook's script: taps the way a player would, through the
+// director, and measures with the process's own CPU clock.
+#include "app/BenchScript.h"
+
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/SceneQuery.h"
+#include "scenes/PlayOrder.h"
+
+namespace {
+
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double wallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void tap(engine::Node* node) {
+    if (!node) return;
+    auto size = node->getContentSize();
+    engine::Vec2 p = node->convertToWorldSpace({size.width / 2, size.height / 2});
+    engine::Director::instance().touchBegan(p);
+    engine::Director::instance().touchEnded(p);
+}
+
+// The result screen's count-up is over once its replay button has faded in.
+bool resultSettled() {
+    auto* play = sceneq::button("btn_play.png");
+    return play && sceneq::isShown(play) && play->getParent() && play->getParent()->getOpacity() == 255;
+}
+
+}  // namespace
+
+std::unique_ptr<BenchScript> BenchScript::fromEnvironment() {
+    const char* screen = std::getenv("BRINDLECAP_BENCH_SCREEN");
+    if (!screen) return nullptr;
+    std::string name = screen;
+    if (name != "menu" && name != "order" && name != "result") {
+        std::fprintf(stderr, "brindlecap: BRINDLECAP_BENCH_SCREEN must be menu, order or result\n");
+        return nullptr;
+    }
+    const char* span = std::getenv("BRINDLECAP_BENCH_SECONDS");
+    double seconds = span ? std::strtod(span, nullptr) : 5.0;
+    return std::unique_ptr<BenchScript>(new BenchScript(name, seconds > 0 ? seconds : 5.0));
+}
+
+BenchScript::~BenchScript() {
+    if (timer_.joinable()) timer_.join();
+}
+
+void BenchScript::afterTurn(const engine::FrameLoop& loop) {
+    const double now = wallSeconds();
+    if (stageStart_ < 0) stageStart_ = wallStart_ = now;
+    if (stage_ != Stage::Measuring && now - wallStart_ > 60) {
+        std::fprintf(stderr, "brindlecap: the bench script did not reach the %s screen\n", screen_.c_str());
+        engine::Director::instance().end();
+        return;
+    }
+    auto next = [&](Stage s) {
+        stage_ = s;
+        stageStart_ = now;
+    };
+    auto* order = sceneq::find<PlayOrder>();
+    switch (stage_) {
+    case Stage::Settling:
+        // The menu's entrance takes under three seconds.
+        if (now - stageStart_ < 3.0) return;
+        if (screen_ == "menu") return arrived(loop);
+        if (order) return next(Stage::Playing);
+        // Again each second until the game opens: a tap during a fade is ignored.
+        tap(sceneq::button("btn_order.png"));
+        stageStart_ = now - 2.0;
+        return;
+    case Stage::Playing:
+        if (!order || order->getGameState() != GameState::kAcceptingTaps) return;
+        if (screen_ == "order") return arrived(loop);
+        {
+            // A wrong first tap ends the run.
+            const auto& path = order->getOrderList();
+            int wrong = path.empty() || path[0] != 0 ? 0 : 15;
+            tap(order->getMoonSprite(wrong));
+        }
+        next(Stage::Waiting);
+        return;
+    case Stage::Waiting:
+        if (resultSettled()) arrived(loop);
+        return;
+    case Stage::Arrived:
+    case Stage::Measuring: return;
+    }
+}
+
+void BenchScript::arrived(const engine::FrameLoop& loop) {
+    stage_ = Stage::Arrived;
+    // The loop may sleep from here on: posted tasks wake it, one second
+    // on to start measuring and at the end to stop.
+    const double seconds = seconds_;
+    const engine::FrameLoop* measured = &loop;
+    timer_ = std::thread([this, seconds, measured] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        engine::Director::instance().postToMainThread([this, measured] {
+            stage_ = Stage::Measuring;
+            wallStart_ = wallSeconds();
+            cpuStart_ = cpuSeconds();
+            presentsStart_ = measured->presents();
+        });
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        engine::Director::instance().postToMainThread([] { engine::Director::instance().end(); });
+    });
+}
+
+void BenchScript::report(const engine::FrameLoop& loop) const {
+    if (stage_ != Stage::Measuring) {
+        std::printf("bench: %s never reached\n", screen_.c_str());
+        return;
+    }
+    const double wall = wallSeconds() - wallStart_;
+    std::printf("bench: %s cpu_per_s %.4f presents_per_s %.2f\n", screen_.c_str(), (cpuSeconds() - cpuStart_) / wall,
+                double(loop.presents() - presentsStart_) / wall);
+    std::fflush(stdout);
+}

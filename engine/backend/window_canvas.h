@@ -1,0 +1,49 @@
+// A window's frames drawn by SDL's software renderer into memory, with only
+// the changed parts copied to the window's surface. Where SDL's renderer
+// would rasterize in software anyway (a GL without a GPU), this spares it
+// redrawing and sending every pixel of every frame. Private to the engine.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <vector>
+
+#include "sdl_renderer.h"
+
+namespace engine::backend {
+
+// True when SDL's renderer draws with the CPU: its software renderer, or a
+// GL whose driver is a software rasterizer.
+bool rastersInSoftware(SDL_Renderer* renderer);
+
+class WindowCanvas {
+public:
+    // Null when the window has no surface to copy to.
+    static std::unique_ptr<WindowCanvas> create(SDL_Window* window, int width, int height);
+    ~WindowCanvas();
+    WindowCanvas(const WindowCanvas&) = delete;
+    WindowCanvas& operator=(const WindowCanvas&) = delete;
+
+    SdlRenderer& renderer() { return *renderer_; }
+    // Copies the director's newest frame to the window: only the areas it
+    // repainted when it follows the frame copied before, at the same size.
+    void present();
+    // A point in window coordinates, on the letterboxed canvas (y up).
+    Vec2 toCanvas(int x, int y) const;
+
+private:
+    WindowCanvas(SDL_Window* window, SDL_Surface* canvas, std::unique_ptr<SdlRenderer> renderer);
+    // Where the canvas is shown in a w x h window: the largest rectangle
+    // of its shape, centred.
+    SDL_Rect shownAt(int w, int h) const;
+
+    SDL_Window* window_;
+    SDL_Surface* canvas_;
+    std::unique_ptr<SdlRenderer> renderer_;
+    uint64_t copied_ = 0;  // the director's frame last copied
+    int copiedW_ = 0, copiedH_ = 0;
+    std::vector<SDL_Rect> rects_;
+};
+
+}  // namespace engine::backend
