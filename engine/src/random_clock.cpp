@@ -1,6 +1,9 @@
 // The one random source and the wall clock, both swappable for tests.
 #include <stdlib.h>
 #include <sys/time.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <mutex>
 
@@ -10,7 +13,17 @@ namespace engine {
 namespace {
 class SystemRandom : public RandomSource {
 public:
+#ifdef __EMSCRIPTEN__
+    // The browser build's C library has no arc4random; getentropy draws
+    // from the page's crypto.getRandomValues.
+    uint32_t next() override {
+        uint32_t v = 0;
+        if (getentropy(&v, sizeof v) != 0) std::abort();
+        return v;
+    }
+#else
     uint32_t next() override { return arc4random(); }
+#endif
 };
 
 class SystemClock : public WallClock {

@@ -6,6 +6,7 @@
 
 #include "atomic_file.h"
 #include "desktop_reminders.h"
+#include "store_pages.h"
 #include "engine/director.h"
 #include "engine/services.h"
 #include "platform/desktop_host.h"
@@ -21,21 +22,6 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kOwnStorePage = "https://play.google.com/store/apps/details?id=ploxa.gamekit.brindlecap";
-constexpr const char* kStorePagePrefix = "https://play.google.com/store/apps/details?id=";
-constexpr const char* kDeveloperPage = "https://play.google.com/store/apps/developer?id=ploxa";
-
-// A store id is an app's package name. Anything else could change what the
-// address means, so it is refused rather than encoded.
-bool isStoreId(const std::string& id) {
-    if (id.empty()) return false;
-    for (unsigned char c : id) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_';
-        if (!ok) return false;
-    }
-    return true;
-}
 
 std::string timestamp() {
     int64_t now = engine::wallClock().nowMicroseconds() / 1000000;

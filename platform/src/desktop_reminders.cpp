@@ -73,11 +73,9 @@ bool parseLine(const std::string& line, DesktopReminder& r) {
 
 std::string desktopRemindersPath(const std::string& dataDir) { return dataDir + "/" + kFileName; }
 
-std::vector<DesktopReminder> readDesktopReminders(const std::string& dataDir) {
+std::vector<DesktopReminder> parseReminders(const std::string& text) {
     std::vector<DesktopReminder> out;
-    std::string bytes;
-    if (!readWholeFile(desktopRemindersPath(dataDir), bytes, kMaxFileBytes)) return out;
-    std::istringstream in(bytes);
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
@@ -88,13 +86,23 @@ std::vector<DesktopReminder> readDesktopReminders(const std::string& dataDir) {
     return out;
 }
 
-bool writeDesktopReminders(const std::string& dataDir, const std::vector<DesktopReminder>& reminders) {
+std::string formatReminders(const std::vector<DesktopReminder>& reminders) {
     std::string bytes = kHeader;
     for (const auto& r : reminders) {
         bytes += std::to_string(r.id) + '\t' + escape(r.key) + '\t' + std::to_string(r.dueUnixSeconds) + '\t' +
                  escape(r.message) + '\n';
     }
-    return writeFileAtomically(desktopRemindersPath(dataDir), bytes);
+    return bytes;
+}
+
+std::vector<DesktopReminder> readDesktopReminders(const std::string& dataDir) {
+    std::string bytes;
+    if (!readWholeFile(desktopRemindersPath(dataDir), bytes, kMaxFileBytes)) return {};
+    return parseReminders(bytes);
+}
+
+bool writeDesktopReminders(const std::string& dataDir, const std::vector<DesktopReminder>& reminders) {
+    return writeFileAtomically(desktopRemindersPath(dataDir), formatReminders(reminders));
 }
 
 }  // namespace platform

@@ -158,10 +158,12 @@ TEST_F(EngineTest, OpacityCascadesOnlyWhereEnabled) {
     EXPECT_TRUE(Label::createWithTTF("x", "f.ttf", 10)->isCascadeOpacityEnabled());
 }
 
+#if GTEST_HAS_DEATH_TEST  // not in the browser build, which cannot fork
 TEST_F(EngineTest, AddingAChildTwiceIsAProgrammerError) {
     Node* child = Node::create();
     scene()->addChild(child);
     EXPECT_DEATH(Node::create()->addChild(child), "already has a parent");
 }
+#endif
 
 }  // namespace

@@ -1,0 +1,120 @@
+// What the browser tests read from the running game: the screen, its
+// state, and where its buttons and cells are, in canvas points (origin
+// bottom-left). Read only; the tests tap the canvas like a player.
+#include <cstdio>
+#include <string>
+
+#include "app/SceneQuery.h"
+#include "engine/director.h"
+#include "engine/label.h"
+#include "engine/menu.h"
+#include "scenes/MainMenu.h"
+#include "scenes/NotificationOption.h"
+#include "scenes/PlayMatrix.h"
+#include "scenes/PlayOrder.h"
+#include "scenes/PlayPosition.h"
+
+namespace {
+
+std::string quoted(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", c);
+            out += esc;
+        } else {
+            out += char(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string centre(const engine::Node* node) {
+    if (!node) return "null";
+    auto size = node->getContentSize();
+    engine::Vec2 p = node->convertToWorldSpace({size.width / 2, size.height / 2});
+    char text[64];
+    std::snprintf(text, sizeof text, "[%.1f,%.1f]", p.x, p.y);
+    return text;
+}
+
+template <class T>
+std::string list(const std::vector<T>& values, std::string (*item)(const T&)) {
+    std::string out = "[";
+    for (size_t i = 0; i < values.size(); ++i) out += (i ? "," : "") + item(values[i]);
+    return out + "]";
+}
+
+std::string number(const int& v) { return std::to_string(v); }
+
+std::string screenName() {
+    if (sceneq::find<PlayOrder>()) return "PlayOrder";
+    if (sceneq::find<PlayPosition>()) return "PlayPosition";
+    if (sceneq::find<PlayMatrix>()) return "PlayMatrix";
+    if (sceneq::find<NotificationOption>()) return "NotificationOption";
+    if (sceneq::find<MainMenu>()) return "MainMenu";
+    return "";
+}
+
+std::string buttons() {
+    std::string out = "[";
+    bool first = true;
+    for (auto* n : sceneq::findAll([](engine::Node* n) { return dynamic_cast<engine::MenuItemSprite*>(n) != nullptr; })) {
+        auto* item = static_cast<engine::MenuItemSprite*>(n);
+        if (!item->normalImage() || !item->isVisibleInTree() || !sceneq::isShown(item)) continue;
+        int menuOpacity = item->getParent() ? item->getParent()->getOpacity() : 255;
+        out += std::string(first ? "" : ",") + "{\"image\":" + quoted(item->normalImage()->textureFile()) +
+               ",\"at\":" + centre(item) + ",\"opacity\":" + std::to_string(menuOpacity) + "}";
+        first = false;
+    }
+    return out + "]";
+}
+
+std::string texts() {
+    std::string out = "[";
+    bool first = true;
+    for (auto* n : sceneq::findAll([](engine::Node* n) { return dynamic_cast<engine::Label*>(n) != nullptr; })) {
+        auto* label = static_cast<engine::Label*>(n);
+        if (!sceneq::isShown(label)) continue;
+        out += std::string(first ? "" : ",") + quoted(label->getString());
+        first = false;
+    }
+    return out + "]";
+}
+
+std::string gameDetails() {
+    std::string out;
+    if (auto* order = sceneq::find<PlayOrder>()) {
+        out += ",\"gameState\":" + std::to_string(order->getGameState());
+        out += ",\"order\":" + list(order->getOrderList(), number);
+        std::string cells = "[";
+        for (int c = 0; c < 16; ++c) cells += (c ? "," : "") + centre(order->getMoonSprite(c));
+        out += ",\"cells\":" + cells + "]";
+    }
+    if (auto* position = sceneq::find<PlayPosition>()) {
+        out += ",\"finished\":" + std::string(position->isFinished() ? "true" : "false");
+        out += ",\"pictures\":" + list(position->getCardPictures(), number);
+        out += ",\"cardStates\":" + list(position->getCardStates(), number);
+        std::string cells = "[";
+        for (int c = 0; c < 16; ++c) cells += (c ? "," : "") + centre(position->getCardButton(c));
+        out += ",\"cells\":" + cells + "]";
+    }
+    return out;
+}
+
+}  // namespace
+
+extern "C" const char* brindle_probe() {
+    static std::string json;
+    auto& director = engine::Director::instance();
+    json = "{\"screen\":" + quoted(screenName()) +
+           ",\"transitioning\":" + (director.isTransitioning() ? "true" : "false") +
+           ",\"frames\":" + std::to_string(director.frameCount()) +
+           ",\"pendingCommit\":" + (NotificationOption::getPendingChoice() ? "true" : "false") +
+           ",\"buttons\":" + buttons() + ",\"texts\":" + texts() + gameDetails() + "}";
+    return json.c_str();
+}

@@ -1,0 +1,59 @@
+// Factories for the browser build's implementations (WebGL, Web Audio,
+// localStorage, fetch, stb) and the few page facilities the web host and
+// the web entry point need. No emscripten type appears here.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/director.h"
+#include "engine/http.h"
+#include "engine/services.h"
+
+namespace engine::backend::web {
+
+// The page's canvas ("#canvas") drawn with WebGL 1. `points` is the canvas
+// size the game lays out on; it never changes. The canvas is letterboxed at
+// that aspect in the window, its backing store sized by the device pixel
+// ratio, and laid out again on resize and rotation. Null without WebGL.
+std::unique_ptr<View> makeCanvasView(Size points);
+
+// Web Audio; effects and music are decoded on first use. Until the page
+// has had a tap, click or key press nothing is heard: music asked for
+// before then starts at that moment, effects before then are dropped.
+std::unique_ptr<AudioBackend> makeWebAudio();
+
+// Text with stb_truetype, laid out as on desktop.
+std::unique_ptr<TextRasterizer> makeStbRasterizer();
+
+// Typed values in the page's localStorage under "<prefix><key>". Storage
+// that is full, disabled or refused makes writes return false and reads
+// give the absent value.
+std::shared_ptr<KeyValueStore> openLocalStorageStore(const std::string& prefix);
+
+// fetch with an AbortController, under the same limits as the desktop client.
+std::unique_ptr<HttpClient> makeFetchHttpClient();
+
+// ---- the page ----
+// location.search, e.g. "?seed=3&lang=ja" ("" when there is none).
+std::string pageQuery();
+// The Web Share API with the text and the image where it can share files;
+// otherwise downloads the image and puts the text on the clipboard.
+void shareOnPage(const std::string& text, const std::vector<uint8_t>& jpeg, const std::string& fileName);
+// A new tab (no opener). The caller checks the address.
+void openInNewTab(const std::string& url);
+// Tells the page the game has drawn its first frame and is running.
+void markPageReady();
+// Shows a one-line message over the page (the game could not start).
+void showPageError(const std::string& message);
+// Calls frame(seconds since the last call) on every animation frame of the
+// page, for ever; returns at once.
+void runAnimationFrames(std::function<void(double seconds)> frame);
+// Calls fn(true) when the page is hidden (another tab, the phone locked)
+// and fn(false) when it is shown again.
+void onPageHidden(std::function<void(bool hidden)> fn);
+
+}  // namespace engine::backend::web

@@ -1,0 +1,154 @@
+// Music and effects with Web Audio: files are read from the packed assets,
+// copied out of the wasm heap and decoded once; music and effects each have
+// a gain node. Browsers keep audio suspended until a gesture, so the page
+// resumes it on the first tap, click or key, and the music starts then.
+#include <emscripten.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/services.h"
+#include "engine_backend/web.h"
+
+namespace engine::backend::web {
+
+namespace {
+
+EM_JS(bool, audioStart, (), {
+    var AC = window.AudioContext || window.webkitAudioContext;
+    if (!AC) return false;
+    try {
+        var ctx = new AC();
+        var audio = {ctx: ctx, buffers: {}, pending: {}, music: null, musicWanted: null};
+        audio.musicGain = ctx.createGain();
+        audio.musicGain.connect(ctx.destination);
+        audio.effectGain = ctx.createGain();
+        audio.effectGain.connect(ctx.destination);
+        Module.brindleAudio = audio;
+        var unlock = function() {
+            if (ctx.state !== 'running') ctx.resume();
+        };
+        // A prevented touchstart does not count as a gesture; touchend does.
+        ['touchend', 'mousedown', 'keydown'].forEach(function(type) {
+            window.addEventListener(type, unlock, true);
+        });
+        return true;
+    } catch (e) {
+        return false;
+    }
+});
+
+// Decodes the bytes once per name, then calls use(buffer).
+EM_JS(void, audioWithBuffer, (const char* name, const uint8_t* bytes, int size, int purpose, float pitch, float pan,
+                              float gain, bool loop), {
+    var audio = Module.brindleAudio;
+    var key = UTF8ToString(name);
+    var play = function(buffer) {
+        var ctx = audio.ctx;
+        if (purpose === 0) {
+            if (audio.musicWanted !== key) return;
+            if (audio.music) audio.music.stop();
+            var source = ctx.createBufferSource();
+            source.buffer = buffer;
+            source.loop = loop;
+            source.connect(audio.musicGain);
+            source.start();
+            audio.music = source;
+            return;
+        }
+        // Effects before the first gesture would all sound at once when it comes.
+        if (ctx.state !== 'running') return;
+        var effect = ctx.createBufferSource();
+        effect.buffer = buffer;
+        effect.playbackRate.value = pitch > 0 ? pitch : 1;
+        var g = ctx.createGain();
+        g.gain.value = gain;
+        var tail = g;
+        if (ctx.createStereoPanner && pan !== 0) {
+            var p = ctx.createStereoPanner();
+            p.pan.value = Math.max(-1, Math.min(1, pan));
+            g.connect(p);
+            tail = p;
+        }
+        tail.connect(audio.effectGain);
+        effect.connect(g);
+        effect.start();
+    };
+    if (audio.buffers[key]) return play(audio.buffers[key]);
+    if (audio.pending[key]) {
+        audio.pending[key].push(play);
+        return;
+    }
+    if (size <= 0) return;
+    audio.pending[key] = [play];
+    // decodeAudioData takes the buffer over: hand it a copy, never the heap.
+    var copy = HEAPU8.slice(bytes, bytes + size).buffer;
+    var done = function(buffer) {
+        audio.buffers[key] = buffer;
+        var waiting = audio.pending[key] || [];
+        delete audio.pending[key];
+        waiting.forEach(function(f) { f(buffer); });
+    };
+    var failed = function() { delete audio.pending[key]; };
+    try {
+        var promise = audio.ctx.decodeAudioData(copy, done, failed);
+        if (promise && promise.catch) promise.catch(failed);
+    } catch (e) {
+        failed();
+    }
+});
+
+EM_JS(void, audioWantMusic, (const char* name), {
+    var audio = Module.brindleAudio;
+    audio.musicWanted = name ? UTF8ToString(name) : null;
+    if (!name && audio.music) {
+        audio.music.stop();
+        audio.music = null;
+    }
+});
+
+class WebAudio final : public AudioBackend {
+public:
+    bool playMusic(const std::string& path, bool loop) override {
+        std::vector<uint8_t> bytes = FileUtils::instance().getDataFromFile(path);
+        if (bytes.empty()) return false;
+        audioWantMusic(path.c_str());
+        audioWithBuffer(path.c_str(), bytes.data(), int(bytes.size()), 0, 1, 0, 1, loop);
+        playing_ = true;
+        return true;
+    }
+    void stopMusic() override {
+        audioWantMusic(nullptr);
+        playing_ = false;
+    }
+    bool isMusicPlaying() override { return playing_; }
+    bool playEffect(const std::string& path, float pitch, float pan, float gain) override {
+        auto found = sizes_.find(path);
+        if (found == sizes_.end()) {
+            std::vector<uint8_t> bytes = FileUtils::instance().getDataFromFile(path);
+            found = sizes_.emplace(path, bytes.size()).first;
+            if (bytes.empty()) return false;
+            audioWithBuffer(path.c_str(), bytes.data(), int(bytes.size()), 1, pitch, pan, gain, false);
+            return true;
+        }
+        if (found->second == 0) return false;
+        // Decoded (or being decoded) already: no bytes needed.
+        audioWithBuffer(path.c_str(), nullptr, 0, 1, pitch, pan, gain, false);
+        return true;
+    }
+
+private:
+    bool playing_ = false;
+    std::map<std::string, size_t> sizes_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> makeWebAudio() {
+    if (!audioStart()) return nullptr;
+    return std::make_unique<WebAudio>();
+}
+
+}  // namespace engine::backend::web

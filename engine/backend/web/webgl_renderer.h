@@ -1,0 +1,58 @@
+// The engine's Renderer on WebGL 1: one shader (position, texture
+// coordinate, vertex colour), triangles batched per texture through one
+// vertex and one index buffer. Private to the engine library.
+#pragma once
+
+#include <GLES2/gl2.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/renderer.h"
+
+namespace engine::backend::web {
+
+class WebGlRenderer : public Renderer {
+public:
+    // The WebGL context must be current. `points` is the drawing size the
+    // game sees; the drawing buffer may have any size (setBufferSize).
+    explicit WebGlRenderer(Size points);
+    ~WebGlRenderer() override;
+    WebGlRenderer(const WebGlRenderer&) = delete;
+    WebGlRenderer& operator=(const WebGlRenderer&) = delete;
+    bool ready() const { return program_ != 0; }
+
+    void setBufferSize(int width, int height);
+    Size surfaceSize() const override { return points_; }
+    void beginFrame(const Color4& clear) override;
+    void drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount,
+                       const int* indices, int indexCount) override;
+    void endFrame() override;
+    // The drawing buffer as it is now (only within the frame that drew it:
+    // the browser clears it once the frame is shown).
+    bool readPixels(Image& out) override;
+    Texture* createTexture(const Image& image, const std::string& file) override;
+    int drawCallsLastFrame() const override { return callsLastFrame_; }
+    // Every GL draw call since the page started (idle frames add none).
+    uint64_t drawCallsTotal() const { return callsTotal_; }
+
+private:
+    struct GpuVertex {
+        float x, y, u, v;
+        uint8_t r, g, b, a;
+    };
+    void flush();
+    GLuint textureId(const Texture* texture) const;
+
+    Size points_;
+    int bufferW_ = 1, bufferH_ = 1;
+    GLuint program_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
+    GLint projection_ = -1;
+    GLuint batchTexture_ = 0;
+    std::vector<GpuVertex> vertices_;
+    std::vector<uint16_t> indices_;
+    int callsThisFrame_ = 0, callsLastFrame_ = 0;
+    uint64_t callsTotal_ = 0;
+};
+
+}  // namespace engine::backend::web

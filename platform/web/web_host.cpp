@@ -1,0 +1,99 @@
+// The web host: what the Java side does on a phone, done by a web page.
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+
+#include "../src/desktop_reminders.h"
+#include "../src/store_pages.h"
+#include "engine/director.h"
+#include "engine_backend/web.h"
+#include "platform/desktop_host.h"
+#include "platform/web_host.h"
+
+#ifndef BRINDLE_VERSION
+#error "BRINDLE_VERSION must be the project's version"
+#endif
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kRemindersKey = "reminders";
+
+std::string shareFileName() {
+    int64_t now = engine::wallClock().nowMicroseconds() / 1000000;
+    std::tm t = engine::wallClock().localTime(now);
+    char buf[48];
+    std::strftime(buf, sizeof buf, "brindlecap-%Y%m%d-%H%M%S.jpg", &t);
+    return buf;
+}
+
+class WebHost final : public JavaSide {
+public:
+    explicit WebHost(std::shared_ptr<engine::KeyValueStore> store) : store_(std::move(store)) {}
+
+    void tweet(const std::string& text, const std::string& imagePath) override {
+        std::ifstream in(imagePath, std::ios::binary);
+        std::vector<uint8_t> jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        engine::backend::web::shareOnPage(text, jpeg, shareFileName());
+    }
+
+    void showOnGooglePlay() override { open(kOwnStorePage); }
+
+    void openGooglePlay(const std::string& storeId) override {
+        if (!isStoreId(storeId)) {
+            std::fprintf(stderr, "brindlecap: refused a store id that is not a package name\n");
+            return;
+        }
+        open(kStorePagePrefix + storeId);
+    }
+
+    void showGooglePlayDeveloper() override { open(kDeveloperPage); }
+
+    // No ads in the browser; the banner's reserved strip stays empty.
+    void displayAdmobBanner() override {}
+    void displayInterstitial() override {}
+
+    void showLocalNotification(const std::string& message, const std::string& key, int seconds, int id) override {
+        int64_t due = engine::wallClock().nowMicroseconds() / 1000000 + seconds;
+        auto reminders = readWebReminders(*store_);
+        std::erase_if(reminders, [id](const DesktopReminder& r) { return r.id == id; });
+        reminders.push_back({id, key, due, message});
+        store_->setString(kRemindersKey, formatReminders(reminders));
+    }
+
+    void cancelLocalNotification(const std::string&, int id) override {
+        auto reminders = readWebReminders(*store_);
+        if (std::erase_if(reminders, [id](const DesktopReminder& r) { return r.id == id; }) > 0)
+            store_->setString(kRemindersKey, formatReminders(reminders));
+    }
+
+    // A page cannot close itself: the game stays on its menu.
+    void androidExitApp() override {}
+
+    void getAppVersionName() override { deliverVersionName(BRINDLE_VERSION); }
+
+private:
+    void open(const std::string& url) {
+        if (!isStoreAddress(url)) {
+            std::fprintf(stderr, "brindlecap: refused to open an address that is not https\n");
+            return;
+        }
+        engine::backend::web::openInNewTab(url);
+    }
+
+    std::shared_ptr<engine::KeyValueStore> store_;
+};
+
+}  // namespace
+
+std::vector<DesktopReminder> readWebReminders(engine::KeyValueStore& store) {
+    return parseReminders(store.getString(kRemindersKey));
+}
+
+std::shared_ptr<JavaSide> makeWebHost(std::shared_ptr<engine::KeyValueStore> store) {
+    return std::make_shared<WebHost>(std::move(store));
+}
+
+}  // namespace platform

@@ -1,0 +1,63 @@
+# The browser build's suites. Under node: the engine, platform, util and
+# scene-rule suites that need no SDL, on the web backends, reading the source
+# and build trees through NODERAWFS (label "node"). In Chromium: the browser
+# suite against the built site (label "browser", see browser/).
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(GoogleTest)
+
+# The 3.1.6 loader fails under node's own fetch ("Failed to parse URL").
+set(BRINDLE_NODE node --no-experimental-fetch)
+
+# brindle_node_test(NAME name SOURCES ... [LIBS ...] [INCLUDES ...])
+function(brindle_node_test)
+  cmake_parse_arguments(T "" "NAME;FILTER" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${T_NAME} PRIVATE ${T_INCLUDES})
+  target_compile_definitions(${T_NAME} PRIVATE
+    BRINDLE_TESTDATA_DIR="${BRINDLE_TESTDATA_DIR}"
+    BRINDLE_ASSETS_DIR="${BRINDLE_ASSETS_BUILD_DIR}"
+    BRINDLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    BRINDLE_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    BRINDLE_VERSION="${PROJECT_VERSION}"
+    BRINDLE_STORE_WEB_URL="${BRINDLE_STORE_WEB_URL}"
+    BRINDLE_SHORT_LINK_URL="${BRINDLE_SHORT_LINK_URL}"
+    BRINDLE_STORE_ID="${BRINDLE_STORE_ID}")
+  target_link_options(${T_NAME} PRIVATE "SHELL:-s NODERAWFS=1" "SHELL:-s ALLOW_MEMORY_GROWTH=1"
+    "SHELL:-s ENVIRONMENT=node" "SHELL:-s EXIT_RUNTIME=1")
+  set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${BRINDLE_NODE}")
+  add_dependencies(${T_NAME} brindle_assets)
+  if(NOT T_FILTER)
+    set(T_FILTER "*")
+  endif()
+  gtest_discover_tests(${T_NAME} TEST_FILTER "${T_FILTER}" PROPERTIES LABELS node DISCOVERY_TIMEOUT 120)
+endfunction()
+
+set(t ${CMAKE_CURRENT_SOURCE_DIR})
+brindle_node_test(NAME engine_node_tests
+  SOURCES ${t}/engine/engine_fixture.cpp ${t}/engine/action_tests.cpp ${t}/engine/node_tests.cpp
+          ${t}/engine/input_tests.cpp ${t}/engine/director_tests.cpp ${t}/engine/sprite_label_tests.cpp
+          ${t}/engine/services_tests.cpp ${t}/engine/frame_allocation_tests.cpp
+          ${t}/net/json_suite_test.cpp ${t}/net/json_reader_test.cpp
+          ${t}/backend/image_codec_test.cpp
+  LIBS engine INCLUDES ${PROJECT_SOURCE_DIR}/engine/backend ${t}/backend
+  # The browser build has no threads.
+  FILTER "-*OtherThreads*")
+brindle_node_test(NAME web_backend_node_tests
+  SOURCES ${t}/web/local_storage_test.cpp
+  LIBS engine)
+brindle_node_test(NAME platform_node_tests
+  SOURCES ${t}/platform/text_encoding_test.cpp ${t}/platform/java_side_test.cpp ${t}/platform/memory_store.cpp
+  LIBS platform engine)
+brindle_node_test(NAME util_node_tests
+  SOURCES ${t}/util/strings_parser_test.cpp ${t}/util/format_check_test.cpp ${t}/util/random_test.cpp
+          ${t}/util/calendar_test.cpp ${t}/util/text_helpers_test.cpp ${t}/util/localized_string_test.cpp
+          ${t}/util/shipped_strings_test.cpp ${t}/reminders/weekly_plan_test.cpp
+          ${t}/toolkit/metrics_test.cpp ${t}/toolkit/sprite_factory_test.cpp ${t}/toolkit/stock_anime_test.cpp
+          ${t}/toolkit/palette_test.cpp ${t}/assets/asset_names_test.cpp
+  LIBS util INCLUDES ${t}/util ${t}/toolkit
+  # No threads; and the local time zone is the page's, not $TZ's.
+  FILTER "-*TwoThreads*:LocalClock.*")
+brindle_node_test(NAME scenes_node_tests
+  SOURCES ${t}/order/order_rules_test.cpp ${t}/promo/promo_rules_test.cpp ${t}/web/page_options_test.cpp
+  LIBS scenes brindle_page_options)
