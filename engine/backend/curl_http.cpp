@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -15,6 +14,7 @@
 
 #include "engine/director.h"
 #include "engine/http.h"
+#include "http_address.h"
 
 namespace engine {
 namespace {
@@ -80,24 +80,6 @@ HttpFailure failureOf(CURLcode result) {
     }
 }
 
-bool startsWithNoCase(const std::string& s, const char* prefix) {
-    size_t n = std::char_traits<char>::length(prefix);
-    if (s.size() < n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
-    return true;
-}
-
-// The address may come from downloaded data: refuse other schemes before
-// curl guesses one, and control bytes (a NUL would cut the address short).
-std::string checkUrl(const std::string& url) {
-    if (!startsWithNoCase(url, "http://") && !startsWithNoCase(url, "https://"))
-        return "only http:// and https:// addresses are fetched";
-    for (char c : url)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return "address holds a control character";
-    return "";
-}
-
 struct Transfer {
     HttpRequest request;
     HttpResponse response;
@@ -138,7 +120,7 @@ public:
 
     void send(HttpRequest request) override {
         ++*pending_;
-        std::string bad = checkUrl(request.url);
+        std::string bad = backend::refusedAddress(request.url);
         if (!bad.empty()) {
             deliver(std::move(request), failure(HttpFailure::RefusedAddress, bad), pending_);
             return;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/services.h"
-#include "image_header.h"
+#include "image_file.h"
 
 namespace engine {
 
@@ -45,26 +45,6 @@ SDL_RWops* openVectorWriter(std::vector<uint8_t>* out) {
     return rw;
 }
 
-bool endsWith(const std::string& s, const char* suffix) {
-    size_t n = std::strlen(suffix);
-    if (s.size() < n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        char c = s[s.size() - n + i];
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        if (c != suffix[i]) return false;
-    }
-    return true;
-}
-
-bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    return ok;
-}
-
 // SDL_image hands a grey PNG with a transparent level over as grey-alpha
 // byte pairs but labels the surface as a 16-bit RGB format, so converting it
 // would scramble the picture. The pairs are read as what they are.
@@ -95,10 +75,7 @@ std::optional<Image> greyAlphaPixels(SDL_Surface* s, const backend::ImageHeader&
 std::optional<Image> decodeImage(const uint8_t* bytes, size_t size) {
     auto header = backend::readImageHeader(bytes, size);
     if (!header) return std::nullopt;
-    // Divided, not multiplied: a header may declare two sizes whose product
-    // does not fit in 64 bits.
-    if (header->width <= 0 || header->height <= 0 || header->width > kMaxImagePixels / header->height)
-        return std::nullopt;
+    if (!backend::decodableSize(*header)) return std::nullopt;
     if (size > size_t(INT32_MAX)) return std::nullopt;
 
     initImageLibrary();
@@ -133,8 +110,8 @@ std::optional<Image> decodeImage(const uint8_t* bytes, size_t size) {
 
 bool writeImageFile(const Image& image, const std::string& path) {
     if (image.empty() || image.rgba.size() < size_t(image.width) * size_t(image.height) * 4) return false;
-    bool png = endsWith(path, ".png");
-    bool jpeg = endsWith(path, ".jpg") || endsWith(path, ".jpeg");
+    bool png = backend::endsWith(path, ".png");
+    bool jpeg = backend::endsWith(path, ".jpg") || backend::endsWith(path, ".jpeg");
     if (!png && !jpeg) return false;
     if (int64_t(image.width) * 4 > INT32_MAX) return false;
 
@@ -149,7 +126,7 @@ bool writeImageFile(const Image& image, const std::string& path) {
     if (out) rc = png ? IMG_SavePNG_RW(surface, out, 1) : IMG_SaveJPG_RW(surface, out, 1, 90);
     SDL_FreeSurface(surface);
     if (rc != 0 || encoded.empty()) return false;
-    return writeWholeFile(path, encoded);
+    return backend::writeWholeFile(path, encoded);
 }
 
 }  // namespace engine

@@ -17,37 +17,17 @@
 #include "engine/services.h"
 #include "engine_backend/backend.h"
 #include "line_break.h"
+#include "text_sizes.h"
 
 namespace engine::backend {
 
 namespace {
-
-// Longest side of a label image; larger labels are cut, not refused (and
-// so is the height beyond kMaxImagePixels).
-constexpr int kMaxSide = 8192;
-constexpr const char* kFallbackFont = "fonts/msyh.ttf";
-
-// A name like "Arial" names a system font rather than a file.
-bool looksLikeFontName(const std::string& name) {
-    if (name.empty() || name.find('/') != std::string::npos) return false;
-    auto dot = name.rfind('.');
-    if (dot == std::string::npos) return true;
-    std::string ext = name.substr(dot);
-    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return ext != ".ttf" && ext != ".ttc" && ext != ".otf";
-}
 
 // SDL_ttf measures a terminated string, so the window is copied first.
 bool measure(TTF_Font* font, std::string& window, const char* bytes, size_t size, int width, int& count) {
     window.assign(bytes, size);
     int extent = 0;
     return TTF_MeasureUTF8(font, window.c_str(), width, &extent, &count) == 0;
-}
-
-int pixels(float points, float scale) {
-    double v = double(points) * double(scale);
-    if (!std::isfinite(v) || v <= 0) return 0;
-    return int(std::min<double>(std::ceil(v - 0.001), kMaxSide));
 }
 
 class TtfRasterizer : public TextRasterizer {
@@ -63,14 +43,14 @@ public:
         TTF_Font* font = fontFor(style, pixelScale);
         if (!font) return {};
 
-        int wrap = std::min(positive(pixels(style.maxLineWidth, pixelScale)),
-                            positive(pixels(style.dimensions.width, pixelScale)));
+        int wrap = std::min(positive(textPixels(style.maxLineWidth, pixelScale)),
+                            positive(textPixels(style.dimensions.width, pixelScale)));
         std::vector<std::string> lines = layout(font, utf8, wrap == INT32_MAX ? 0 : wrap);
         int lineSkip = std::max(1, TTF_FontLineSkip(font));
         const int textH = int(std::min<int64_t>(int64_t(lines.size()) * lineSkip, INT32_MAX));
 
         Image image;
-        image.height = style.dimensions.height > 0 ? pixels(style.dimensions.height, pixelScale) : std::min(textH, kMaxSide);
+        image.height = style.dimensions.height > 0 ? textPixels(style.dimensions.height, pixelScale) : std::min(textH, kMaxTextSide);
         int top = 0;
         if (style.vAlign == TextVAlign::Center) top = (image.height - textH) / 2;
         else if (style.vAlign == TextVAlign::Bottom) top = image.height - textH;
@@ -86,7 +66,7 @@ public:
             widths[i] = w;
             textW = std::max(textW, w);
         }
-        image.width = style.dimensions.width > 0 ? pixels(style.dimensions.width, pixelScale) : std::min(textW, kMaxSide);
+        image.width = style.dimensions.width > 0 ? textPixels(style.dimensions.width, pixelScale) : std::min(textW, kMaxTextSide);
         if (image.width <= 0 || image.height <= 0) return {};
         if (int64_t(image.width) * image.height > kMaxImagePixels) image.height = int(kMaxImagePixels / image.width);
         // White with no coverage; four-byte copies let the compiler fill it in wide stores.
@@ -110,7 +90,7 @@ private:
     static int positive(int v) { return v > 0 ? v : INT32_MAX; }
 
     TTF_Font* fontFor(const TextStyle& style, float pixelScale) {
-        int size = pixels(style.fontSize, pixelScale);
+        int size = textPixels(style.fontSize, pixelScale);
         if (size <= 0) return nullptr;
         size = std::min(size, 1000);
         auto& files = FileUtils::instance();

@@ -6,16 +6,12 @@
 
 #include "atomic_file.h"
 #include "desktop_reminders.h"
-#include "store_pages.h"
+#include "host_side.h"
 #include "engine/director.h"
 #include "engine/services.h"
 #include "platform/desktop_host.h"
 #include "programs.h"
 #include "reminder_timers.h"
-
-#ifndef BRINDLE_VERSION
-#error "BRINDLE_VERSION must be the project's version"
-#endif
 
 namespace platform {
 
@@ -31,7 +27,7 @@ std::string timestamp() {
     return buf;
 }
 
-class DesktopHost final : public JavaSide {
+class DesktopHost final : public HostSide {
 public:
     DesktopHost(std::string dataDir, DesktopOutlets outlets) : dataDir_(std::move(dataDir)), out_(std::move(outlets)) {
         if (!out_.openAddress) out_.openAddress = [](const std::string& url) { openInBrowser(url); };
@@ -70,22 +66,6 @@ public:
         out_.notify("Result shared", body);
     }
 
-    void showOnGooglePlay() override { open(kOwnStorePage); }
-
-    void openGooglePlay(const std::string& storeId) override {
-        if (!isStoreId(storeId)) {
-            std::fprintf(stderr, "brindlecap: refused a store id that is not a package name\n");
-            return;
-        }
-        open(kStorePagePrefix + storeId);
-    }
-
-    void showGooglePlayDeveloper() override { open(kDeveloperPage); }
-
-    // No ads on a desktop; the banner's reserved strip stays empty.
-    void displayAdmobBanner() override {}
-    void displayInterstitial() override {}
-
     void showLocalNotification(const std::string& message, const std::string& key, int seconds, int id) override {
         int64_t due = engine::wallClock().nowMicroseconds() / 1000000 + seconds;
         std::lock_guard<std::mutex> lock(remindersMutex_);
@@ -106,14 +86,8 @@ public:
 
     void androidExitApp() override { engine::Director::instance().end(); }
 
-    void getAppVersionName() override { deliverVersionName(BRINDLE_VERSION); }
-
 private:
-    void open(const std::string& url) {
-        if (!isStoreAddress(url)) {
-            std::fprintf(stderr, "brindlecap: refused to open an address that is not https\n");
-            return;
-        }
+    void openAddress(const std::string& url) override {
         std::printf("Store page: %s\n", url.c_str());
         std::fflush(stdout);
         out_.openAddress(url);

@@ -5,15 +5,11 @@
 #include <iterator>
 
 #include "../src/desktop_reminders.h"
-#include "../src/store_pages.h"
+#include "../src/host_side.h"
 #include "engine/director.h"
 #include "engine_backend/web.h"
 #include "platform/desktop_host.h"
 #include "platform/web_host.h"
-
-#ifndef BRINDLE_VERSION
-#error "BRINDLE_VERSION must be the project's version"
-#endif
 
 namespace platform {
 
@@ -29,7 +25,7 @@ std::string shareFileName() {
     return buf;
 }
 
-class WebHost final : public JavaSide {
+class WebHost final : public HostSide {
 public:
     explicit WebHost(std::shared_ptr<engine::KeyValueStore> store) : store_(std::move(store)) {}
 
@@ -38,22 +34,6 @@ public:
         std::vector<uint8_t> jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         engine::backend::web::shareOnPage(text, jpeg, shareFileName());
     }
-
-    void showOnGooglePlay() override { open(kOwnStorePage); }
-
-    void openGooglePlay(const std::string& storeId) override {
-        if (!isStoreId(storeId)) {
-            std::fprintf(stderr, "brindlecap: refused a store id that is not a package name\n");
-            return;
-        }
-        open(kStorePagePrefix + storeId);
-    }
-
-    void showGooglePlayDeveloper() override { open(kDeveloperPage); }
-
-    // No ads in the browser; the banner's reserved strip stays empty.
-    void displayAdmobBanner() override {}
-    void displayInterstitial() override {}
 
     void showLocalNotification(const std::string& message, const std::string& key, int seconds, int id) override {
         int64_t due = engine::wallClock().nowMicroseconds() / 1000000 + seconds;
@@ -72,16 +52,8 @@ public:
     // A page cannot close itself: the game stays on its menu.
     void androidExitApp() override {}
 
-    void getAppVersionName() override { deliverVersionName(BRINDLE_VERSION); }
-
 private:
-    void open(const std::string& url) {
-        if (!isStoreAddress(url)) {
-            std::fprintf(stderr, "brindlecap: refused to open an address that is not https\n");
-            return;
-        }
-        engine::backend::web::openInNewTab(url);
-    }
+    void openAddress(const std::string& url) override { engine::backend::web::openInNewTab(url); }
 
     std::shared_ptr<engine::KeyValueStore> store_;
 };

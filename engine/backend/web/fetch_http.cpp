@@ -14,6 +14,7 @@
 
 #include "engine/director.h"
 #include "engine/http.h"
+#include "http_address.h"
 #include "engine_backend/web.h"
 
 namespace engine::backend::web {
@@ -114,24 +115,6 @@ EM_JS(void, fetchAbortAll, (), {
     Object.keys(all).forEach(function(id) { all[id](5); });
 });
 
-bool startsWithNoCase(const std::string& s, const char* prefix) {
-    size_t n = std::char_traits<char>::length(prefix);
-    if (s.size() < n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
-    return true;
-}
-
-// The address may come from downloaded data: only http and https, and no
-// control bytes.
-std::string checkUrl(const std::string& url) {
-    if (!startsWithNoCase(url, "http://") && !startsWithNoCase(url, "https://"))
-        return "only http:// and https:// addresses are fetched";
-    for (char c : url)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return "address holds a control character";
-    return "";
-}
-
 std::string describe(int error, const HttpLimits& limits) {
     switch (error) {
     case kConnectTimeout: return "no answer within " + std::to_string(limits.connectTimeoutMs) + " ms";
@@ -141,6 +124,19 @@ std::string describe(int error, const HttpLimits& limits) {
     case kShutDown: return "the HTTP client has shut down";
     case kScheme: return "redirected to an address that is not http or https";
     default: return "network error";
+    }
+}
+
+HttpFailure failureOf(int error) {
+    switch (error) {
+    case kConnectTimeout:
+    case kTimeout:
+    case kStalled: return HttpFailure::TimedOut;
+    case kTooLarge: return HttpFailure::BodyTooLarge;
+    case kShutDown: return HttpFailure::ShutDown;
+    case kScheme: return HttpFailure::BadRedirect;
+    case kNetwork: return HttpFailure::CannotConnect;
+    default: return HttpFailure::TransferFailed;
     }
 }
 
@@ -157,13 +153,14 @@ public:
 
     void send(HttpRequest request) override {
         ++*pending_;
-        std::string bad = checkUrl(request.url);
-        if (stopping_) bad = describe(kShutDown, request.limits);
-        if (!bad.empty()) {
-            HttpResponse r;
-            r.error = bad;
-            return deliver(std::move(request), std::move(r));
+        HttpResponse refused;
+        refused.error = backend::refusedAddress(request.url);
+        refused.failure = HttpFailure::RefusedAddress;
+        if (stopping_) {
+            refused.error = describe(kShutDown, request.limits);
+            refused.failure = HttpFailure::ShutDown;
         }
+        if (!refused.error.empty()) return deliver(std::move(request), std::move(refused));
         const HttpLimits& lim = request.limits;
         const double connectMs = double(lim.connectTimeoutMs > 0 ? lim.connectTimeoutMs : HttpLimits{}.connectTimeoutMs);
         const double totalMs = double(lim.totalTimeoutMs > 0 ? lim.totalTimeoutMs : HttpLimits{}.totalTimeoutMs);
@@ -192,10 +189,14 @@ public:
         if (error == kNone) {
             if (body && length > 0) r.body.assign(body, body + length);
             r.succeeded = status >= 200 && status < 300;
-            if (!r.succeeded) r.error = "HTTP status " + std::to_string(status);
+            if (!r.succeeded) {
+                r.failure = HttpFailure::BadStatus;
+                r.error = "HTTP status " + std::to_string(status);
+            }
         } else {
             // A cut-off body is not a response.
             r.error = describe(error, request.limits);
+            r.failure = failureOf(error);
         }
         std::free(body);
         deliver(std::move(request), std::move(r));

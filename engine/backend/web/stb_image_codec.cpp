@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/services.h"
-#include "image_header.h"
+#include "image_file.h"
 
 #define STBI_NO_STDIO
 #define STBI_ONLY_PNG
@@ -23,30 +23,10 @@ namespace engine {
 
 namespace {
 
-bool endsWith(const std::string& s, const char* suffix) {
-    size_t n = std::strlen(suffix);
-    if (s.size() < n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        char c = s[s.size() - n + i];
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        if (c != suffix[i]) return false;
-    }
-    return true;
-}
-
 void appendBytes(void* context, void* data, int size) {
     auto* out = static_cast<std::vector<uint8_t>*>(context);
     auto* bytes = static_cast<const uint8_t*>(data);
     out->insert(out->end(), bytes, bytes + size);
-}
-
-bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    return ok;
 }
 
 }  // namespace
@@ -54,10 +34,7 @@ bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) 
 std::optional<Image> decodeImage(const uint8_t* bytes, size_t size) {
     auto header = backend::readImageHeader(bytes, size);
     if (!header) return std::nullopt;
-    // Divided, not multiplied: a header may declare two sizes whose product
-    // does not fit in 64 bits.
-    if (header->width <= 0 || header->height <= 0 || header->width > kMaxImagePixels / header->height)
-        return std::nullopt;
+    if (!backend::decodableSize(*header)) return std::nullopt;
     if (size > size_t(INT_MAX)) return std::nullopt;
 
     int w = 0, h = 0, channels = 0;
@@ -77,8 +54,8 @@ std::optional<Image> decodeImage(const uint8_t* bytes, size_t size) {
 
 bool writeImageFile(const Image& image, const std::string& path) {
     if (image.empty() || image.rgba.size() < size_t(image.width) * size_t(image.height) * 4) return false;
-    bool png = endsWith(path, ".png");
-    bool jpeg = endsWith(path, ".jpg") || endsWith(path, ".jpeg");
+    bool png = backend::endsWith(path, ".png");
+    bool jpeg = backend::endsWith(path, ".jpg") || backend::endsWith(path, ".jpeg");
     if (!png && !jpeg) return false;
     if (int64_t(image.width) * 4 > INT_MAX) return false;
     std::vector<uint8_t> encoded;
@@ -86,7 +63,7 @@ bool writeImageFile(const Image& image, const std::string& path) {
                                           image.width * 4)
                  : stbi_write_jpg_to_func(appendBytes, &encoded, image.width, image.height, 4, image.rgba.data(), 90);
     if (!ok || encoded.empty()) return false;
-    return writeWholeFile(path, encoded);
+    return backend::writeWholeFile(path, encoded);
 }
 
 }  // namespace engine

@@ -14,6 +14,8 @@
 
 #include "engine/services.h"
 #include "engine_backend/web.h"
+#include "line_break.h"
+#include "text_sizes.h"
 
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -23,52 +25,25 @@ namespace engine::backend::web {
 
 namespace {
 
-// Longest side of a label image; larger labels are cut, not refused (and
-// so is the height beyond kMaxImagePixels).
-constexpr int kMaxSide = 8192;
-constexpr const char* kFallbackFont = "fonts/msyh.ttf";
+using backend::breakLines;
+using backend::kFallbackFont;
+using backend::kMaxTextSide;
+using backend::looksLikeFontName;
+using backend::textPixels;
 
-// Decodes one code point at i and moves i past it; malformed bytes read as
-// U+FFFD one byte at a time.
+
+// Decodes the code point at i and moves i past it, by the same steps the
+// line breaker counts; a malformed sequence reads as U+FFFD.
 uint32_t nextCodePoint(const std::string& s, size_t& i) {
+    const size_t n = backend::utf8Step(s.data(), s.size(), i);
     auto c = static_cast<unsigned char>(s[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
-    if (n == 0 || i + n > s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+    uint32_t cp = n == 1 ? (c < 0x80 ? c : 0xFFFD) : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
     for (size_t k = 1; k < n; ++k) {
         auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b >> 6) != 0x2) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (b & 0x3F);
+        cp = (b >> 6) == 0x2 ? (cp << 6) | (b & 0x3F) : 0xFFFD;
     }
     i += n;
-    return cp;
-}
-
-size_t utf8Advance(const std::string& s, int count) {
-    size_t i = 0;
-    for (int k = 0; k < count && i < s.size(); ++k) nextCodePoint(s, i);
-    return i;
-}
-
-bool looksLikeFontName(const std::string& name) {
-    if (name.empty() || name.find('/') != std::string::npos) return false;
-    auto dot = name.rfind('.');
-    if (dot == std::string::npos) return true;
-    std::string ext = name.substr(dot);
-    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return ext != ".ttf" && ext != ".ttc" && ext != ".otf";
-}
-
-int pixels(float points, float scale) {
-    double v = double(points) * double(scale);
-    if (!std::isfinite(v) || v <= 0) return 0;
-    return int(std::min<double>(std::ceil(v - 0.001), kMaxSide));
+    return cp > 0x10FFFF ? 0xFFFD : cp;
 }
 
 struct Font {
@@ -132,7 +107,7 @@ struct Face {
             int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
             stbtt_GetGlyphBitmapBoxSubpixel(info, glyph, scale, scale, shift, 0, &x0, &y0, &x1, &y1);
             const int w = x1 - x0, h = y1 - y0;
-            if (w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide) {
+            if (w > 0 && h > 0 && w <= kMaxTextSide && h <= kMaxTextSide) {
                 std::vector<uint8_t> coverage(size_t(w) * size_t(h));
                 stbtt_MakeGlyphBitmapSubpixel(info, coverage.data(), w, h, w, scale, scale, shift, 0, glyph);
                 const int ox = int(std::floor(pen)) + x0, oy = baseline + y0;
@@ -155,14 +130,18 @@ class StbRasterizer : public TextRasterizer {
 public:
     Image render(const std::string& utf8, const TextStyle& style, float pixelScale) override {
         if (!std::isfinite(pixelScale) || pixelScale <= 0) return {};
-        int size = std::min(pixels(style.fontSize, pixelScale), 1000);
+        int size = std::min(textPixels(style.fontSize, pixelScale), 1000);
         const Font* font = fontFor(style);
         if (!font || size <= 0) return {};
         Face face(*font, size);
 
-        int wrap = std::min(positive(pixels(style.maxLineWidth, pixelScale)),
-                            positive(pixels(style.dimensions.width, pixelScale)));
-        std::vector<std::string> lines = layout(face, utf8, wrap == INT32_MAX ? 0 : wrap);
+        int wrap = std::min(positive(textPixels(style.maxLineWidth, pixelScale)),
+                            positive(textPixels(style.dimensions.width, pixelScale)));
+        std::vector<std::string> lines =
+            breakLines(utf8, wrap == INT32_MAX ? 0 : wrap, [&face](const char* text, size_t bytes, int width, int& count) {
+                count = face.fitting(std::string(text, bytes), width);
+                return true;
+            });
         std::vector<int> widths;
         int textW = 0;
         for (auto& line : lines) {
@@ -172,8 +151,8 @@ public:
         int textH = int(lines.size()) * face.lineSkip;
 
         Image image;
-        image.width = style.dimensions.width > 0 ? pixels(style.dimensions.width, pixelScale) : std::min(textW, kMaxSide);
-        image.height = style.dimensions.height > 0 ? pixels(style.dimensions.height, pixelScale) : std::min(textH, kMaxSide);
+        image.width = style.dimensions.width > 0 ? textPixels(style.dimensions.width, pixelScale) : std::min(textW, kMaxTextSide);
+        image.height = style.dimensions.height > 0 ? textPixels(style.dimensions.height, pixelScale) : std::min(textH, kMaxTextSide);
         if (image.width <= 0 || image.height <= 0) return {};
         if (int64_t(image.width) * image.height > kMaxImagePixels) image.height = int(kMaxImagePixels / image.width);
         const size_t pixelCount = size_t(image.width) * size_t(image.height);
@@ -210,43 +189,6 @@ private:
         const int offset = font->bytes.empty() ? -1 : stbtt_GetFontOffsetForIndex(font->bytes.data(), 0);
         if (offset < 0 || !stbtt_InitFont(&font->info, font->bytes.data(), offset)) font.reset();
         return (fonts_[path] = std::move(font)).get();
-    }
-
-    // Splits on '\n', then breaks each paragraph to fit wrap pixels (0: no
-    // wrapping): at the last space that fits, else between characters.
-    static std::vector<std::string> layout(const Face& face, const std::string& text, int wrap) {
-        std::vector<std::string> lines;
-        size_t start = 0;
-        while (true) {
-            size_t end = text.find('\n', start);
-            std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
-            breakParagraph(face, paragraph, wrap, lines);
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
-        return lines;
-    }
-
-    static void breakParagraph(const Face& face, std::string rest, int wrap, std::vector<std::string>& lines) {
-        while (true) {
-            int count = wrap > 0 && !rest.empty() ? face.fitting(rest, wrap) : 0;
-            if (wrap <= 0 || rest.empty() || utf8Advance(rest, count) >= rest.size()) {
-                lines.push_back(rest);
-                return;
-            }
-            size_t fit = utf8Advance(rest, std::max(count, 1));
-            size_t space = rest.rfind(' ', fit);
-            size_t cut = fit, next = fit;
-            if (space != std::string::npos && space > 0 && space <= fit) {
-                cut = space;
-                next = space + 1;
-            }
-            lines.push_back(rest.substr(0, cut));
-            rest.erase(0, next);
-            while (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
-            if (rest.empty()) return;
-        }
     }
 
     std::map<std::string, std::unique_ptr<Font>> fonts_;

@@ -1,0 +1,21 @@
+// What the desktop and browser image codecs share around their decoders:
+// the size limit on a declared header, the format a file name asks for,
+// and writing encoded bytes. Private to the engine library.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image_header.h"
+
+namespace engine::backend {
+
+// Both sides positive and at most kMaxImagePixels pixels in all.
+bool decodableSize(const ImageHeader& header);
+// Case-insensitive: endsWith("shot.JPG", ".jpg").
+bool endsWith(const std::string& s, const char* suffix);
+// The whole of bytes, flushed and closed; false on any failure.
+bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+}  // namespace engine::backend
