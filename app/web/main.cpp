@@ -1,5 +1,7 @@
 // The browser entry point: the page's options, the web services around
 // GameApp, and the frame loop on the page's animation frames.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -23,8 +25,8 @@ constexpr const char* kAssetsDir = "/assets";
 constexpr const char* kDataDir = "/data";
 // The game lays out on the desktop demo's canvas; the page scales it.
 constexpr float kCanvasWidth = 1080, kCanvasHeight = 1920;
-// A stall (a tab in the background, a debugger) must not fast-forward the game.
-constexpr double kLongestStep = 0.1;
+// Lateness past a planned step (a busy page, a debugger) is not game time.
+constexpr double kLongestStall = 0.1;
 
 void installServices(const PageOptions& options) {
     auto& files = engine::FileUtils::instance();
@@ -41,14 +43,47 @@ void installServices(const PageOptions& options) {
     platform::setJavaSide(platform::makeWebHost(web::openLocalStorageStore("brindlecap-host:")));
 }
 
-void frame(double seconds) {
-    auto& director = engine::Director::instance();
-    if (!director.isAnimating()) return;
-    director.getView()->pollEvents();
-    const uint64_t before = director.frameCount();
-    director.step(seconds < kLongestStep ? seconds : kLongestStep);
-    if (before == 0 && director.frameCount() > 0) web::markPageReady();
-}
+// Every animation frame feeds the input; the director is stepped only when
+// something can have changed since the last step (it then draws only if the
+// picture did). A frame without a step issues no GL call, and the canvas
+// keeps the last picture. Waiting for a timer, the step that follows covers
+// the whole wait, as the director expects.
+class PageLoop {
+public:
+    void frame(double sinceLastFrame) {
+        auto& director = engine::Director::instance();
+        elapsed_ += sinceLastFrame;
+        if (!director.isAnimating()) {
+            stepped_ = false;
+            return;
+        }
+        director.getView()->pollEvents();
+        const double interval = director.getAnimationInterval();
+        const double due = director.secondsUntilNextStep();
+        const double since = elapsed_ - lastStep_;
+        if (stepped_ && since + kFrameSlack < due) {
+            waited_ = std::isinf(due) ? 0 : due;
+            return;
+        }
+        const double dt = stepped_ ? std::min(since, std::max(interval, waited_) + kLongestStall) : 0;
+        lastStep_ = elapsed_;
+        stepped_ = true;
+        waited_ = 0;
+        const uint64_t drawnBefore = director.framesDrawn();
+        director.step(dt);
+        if (!ready_ && director.framesDrawn() > drawnBefore) {
+            ready_ = true;
+            web::markPageReady();
+        }
+    }
+
+private:
+    // Animation frames come a little early or late; a timer due within this
+    // is stepped now rather than a whole frame later.
+    static constexpr double kFrameSlack = 0.004;
+    double elapsed_ = 0, lastStep_ = 0, waited_ = 0;
+    bool stepped_ = false, ready_ = false;
+};
 
 }  // namespace
 
@@ -71,6 +106,7 @@ int main() {
             else app->applicationWillEnterForeground();
         }
     });
-    web::runAnimationFrames(frame);
+    static PageLoop loop;
+    web::runAnimationFrames([](double seconds) { loop.frame(seconds); });
     return 0;
 }

@@ -2,12 +2,15 @@
 // state, and where its buttons and cells are, in canvas points (origin
 // bottom-left). Read only; the tests tap the canvas like a player.
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "app/SceneQuery.h"
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/menu.h"
+#include "engine/sprite.h"
+#include "scenes/App2AppLayer.h"
 #include "scenes/MainMenu.h"
 #include "scenes/NotificationOption.h"
 #include "scenes/PlayMatrix.h"
@@ -86,6 +89,23 @@ std::string texts() {
     return out + "]";
 }
 
+// The promotion button's pictures: the store-page art or a fetched icon.
+std::string promotion() {
+    auto* layer = sceneq::find<App2AppLayer>();
+    if (!layer || !layer->hasButton()) return "";
+    std::string out = ",\"promotion\":[";
+    bool first = true;
+    std::function<void(engine::Node*)> walk = [&](engine::Node* n) {
+        if (auto* sprite = dynamic_cast<engine::Sprite*>(n); sprite && sceneq::isShown(sprite)) {
+            out += std::string(first ? "" : ",") + quoted(sprite->textureFile());
+            first = false;
+        }
+        for (auto* c : n->getChildren()) walk(c);
+    };
+    walk(layer);
+    return out + "]";
+}
+
 std::string gameDetails() {
     std::string out;
     if (auto* order = sceneq::find<PlayOrder>()) {
@@ -115,6 +135,6 @@ extern "C" const char* brindle_probe() {
            ",\"transitioning\":" + (director.isTransitioning() ? "true" : "false") +
            ",\"frames\":" + std::to_string(director.frameCount()) +
            ",\"pendingCommit\":" + (NotificationOption::getPendingChoice() ? "true" : "false") +
-           ",\"buttons\":" + buttons() + ",\"texts\":" + texts() + gameDetails() + "}";
+           ",\"buttons\":" + buttons() + ",\"texts\":" + texts() + gameDetails() + promotion() + "}";
     return json.c_str();
 }

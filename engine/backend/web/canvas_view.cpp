@@ -119,7 +119,7 @@ public:
         cssW_ = cssW;
         cssH_ = cssH;
         // A resized canvas has lost its picture.
-        Director::instance().drawFrame();
+        Director::instance().invalidateFrame();
     }
 
 private:
