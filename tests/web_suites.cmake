@@ -37,12 +37,12 @@ set(t ${CMAKE_CURRENT_SOURCE_DIR})
 brindle_node_test(NAME engine_node_tests
   SOURCES ${t}/engine/engine_fixture.cpp ${t}/engine/action_tests.cpp ${t}/engine/node_tests.cpp
           ${t}/engine/input_tests.cpp ${t}/engine/director_tests.cpp ${t}/engine/sprite_label_tests.cpp
-          ${t}/engine/services_tests.cpp ${t}/engine/frame_allocation_tests.cpp
+          ${t}/engine/services_tests.cpp ${t}/engine/frame_allocation_tests.cpp ${t}/engine/frame_pacing_tests.cpp
           ${t}/net/json_suite_test.cpp ${t}/net/json_reader_test.cpp
           ${t}/backend/image_codec_test.cpp
   LIBS engine INCLUDES ${PROJECT_SOURCE_DIR}/engine/backend ${t}/backend
   # The browser build has no threads.
-  FILTER "-*OtherThreads*")
+  FILTER "-*OtherThreads*:DrawOnChange.PostingATaskWakesTheLoop")
 brindle_node_test(NAME web_backend_node_tests
   SOURCES ${t}/web/local_storage_test.cpp
   LIBS engine)
@@ -61,3 +61,18 @@ brindle_node_test(NAME util_node_tests
 brindle_node_test(NAME scenes_node_tests
   SOURCES ${t}/order/order_rules_test.cpp ${t}/promo/promo_rules_test.cpp ${t}/web/page_options_test.cpp
   LIBS scenes brindle_page_options)
+
+# The browser suite: one ctest entry per group of cases, each with its own
+# loopback server, Chromium and profile. The menu picture is compared with
+# the desktop demo's when BRINDLE_DESKTOP_PROGRAM names a desktop build.
+set(BRINDLE_DESKTOP_PROGRAM "" CACHE FILEPATH "The desktop program (build/app/brindlecap), for the browser suite's menu picture")
+find_program(BRINDLE_CHROMIUM chromium)
+if(BRINDLE_CHROMIUM)
+  foreach(group MenuTest LanguageTest OrderTest PositionTest FeedTest ReminderTest DesktopPictureTest)
+    add_test(NAME browser.${group} COMMAND /usr/bin/python3 -m unittest -v test_site.${group}
+      WORKING_DIRECTORY ${t}/browser)
+    set_tests_properties(browser.${group} PROPERTIES LABELS browser TIMEOUT 400 PROCESSORS 2
+      SKIP_REGULAR_EXPRESSION "skipped="
+      ENVIRONMENT "BRINDLE_SITE=${BRINDLE_SITE_DIR};BRINDLE_DESKTOP_PROGRAM=${BRINDLE_DESKTOP_PROGRAM};BRINDLE_CHROMIUM=${BRINDLE_CHROMIUM}")
+  endforeach()
+endif()

@@ -1,0 +1,285 @@
+"""The built site in headless Chromium, at a desktop size and as a phone
+(390 x 844 CSS pixels, device scale factor 3, touch): what a player sees
+and stores, driven by taps at game coordinates through the canvas."""
+import json
+import os
+import subprocess
+import tempfile
+import time
+import unittest
+
+from chromium import Browser
+from game import Game
+from site_server import SiteServer, site_dir
+
+DESKTOP = dict(width=540, height=960, scale=1, mobile=False)
+PHONE = dict(width=390, height=844, scale=3, mobile=True)
+PROFILES = {"desktop": DESKTOP, "phone": PHONE}
+
+ICON = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "btn_matrix.png")
+
+# Counts the page's WebGL draw and clear calls, whoever makes them.
+COUNT_GL_CALLS = """
+(() => {
+  window.brindleGlCalls = 0;
+  const wrap = (proto) => ['drawElements', 'drawArrays', 'clear'].forEach((name) => {
+    const original = proto[name];
+    proto[name] = function () { window.brindleGlCalls++; return original.apply(this, arguments); };
+  });
+  wrap(WebGLRenderingContext.prototype);
+})();
+"""
+
+
+class SiteTest(unittest.TestCase):
+    """A fresh server, browser and profile per test; the feed points at the
+    server's good feed unless a test says otherwise."""
+    profile = PHONE
+
+    def setUp(self):
+        self.server = SiteServer(site_dir(), ICON)
+        self.addCleanup(self.server.close)
+        self.browser = Browser(**self.profile)
+        self.addCleanup(self.browser.close)
+        self.game = Game(self.browser)
+
+    def page(self, query="seed=1", feed="/feed/good"):
+        url = self.server.url("/?" + query)
+        if feed:
+            url += "&feed=" + self.server.url(feed)
+        return url
+
+    def load(self, **kw):
+        self.browser.open(self.page(**kw))
+        self.game.wait_ready()
+
+    def tearDown(self):
+        # Whatever a test did, the page threw nothing and logged no error.
+        self.browser.pump(0.2)
+        self.assertEqual(self.browser.exceptions, [])
+        self.assertEqual(self.browser.console_errors, [])
+
+    def stored(self, key):
+        return self.browser.js(f"localStorage.getItem({json.dumps(key)})")
+
+    def play_order(self, levels_to_clear):
+        """Clears that many levels by tapping each path back, then taps a
+        wrong cell; returns the result screen's state."""
+        g = self.game
+        g.open_screen("btn_order.png", "PlayOrder")
+        for _ in range(levels_to_clear):
+            s = g.wait_until(lambda s: s.get("gameState") == 1, 30, "the Order board to take taps")
+            for cell in s["order"]:
+                g.tap_point(s["cells"][cell])
+                self.browser.pump(0.12)
+        s = g.wait_until(lambda s: s.get("gameState") == 1, 30, "the Order board to take taps")
+        g.tap_point(s["cells"][15 if s["order"][0] != 15 else 0])
+        return g.wait_until(lambda s: (b := g.button(s, "btn_play.png")) and b["opacity"] == 255, 30,
+                            "the result screen's buttons")
+
+
+class MenuTest(SiteTest):
+    def test_menu_draws_letterboxed_at_each_size(self):
+        for name, profile in PROFILES.items():
+            with self.subTest(name):
+                self.browser.screen(**profile)
+                self.load()
+                self.game.wait_until(lambda s: s["screen"] == "MainMenu" and "Follow\nthe path" in s["texts"], 20,
+                                     "the menu's buttons and texts")
+                left, top, width, height = self.game.canvas_box()
+                self.assertAlmostEqual(width / height, 9 / 16, delta=0.01)
+                self.assertTrue(width <= profile["width"] and height <= profile["height"])
+                self.assertTrue(width == profile["width"] or height == profile["height"], "fills one side")
+                backing = self.browser.js("[document.getElementById('canvas').width,"
+                                          " document.getElementById('canvas').height]")
+                self.assertAlmostEqual(backing[0], width * profile["scale"], delta=1)
+                # The menu's buttons are drawn: the picture is not one colour.
+                shot = self.browser.js(
+                    "new Promise((done) => requestAnimationFrame(() => {"
+                    " const c = document.createElement('canvas'); c.width = 64; c.height = 114;"
+                    " const x = c.getContext('2d'); x.drawImage(document.getElementById('canvas'), 0, 0, 64, 114);"
+                    " done(Array.from(x.getImageData(0, 0, 64, 114).data.filter((v, i) => i % 4 == 0))); }))")
+                self.assertGreater(len(set(shot)), 20)
+
+    def test_rotation_lays_the_canvas_out_again(self):
+        self.load()
+        self.game.wait_until(lambda s: s["screen"] == "MainMenu", 20, "menu")
+        self.browser.screen(844, 390, 3, True)
+        self.browser.wait_for("document.getElementById('canvas').getBoundingClientRect().height === 390", 10)
+        left, top, width, height = self.game.canvas_box()
+        self.assertAlmostEqual(width / height, 9 / 16, delta=0.01)
+        self.assertAlmostEqual(left, (844 - width) / 2, delta=1)
+        # Taps still land through the new letterbox.
+        self.game.open_screen("btn_order.png", "PlayOrder")
+
+    def test_escape_and_backspace_are_the_back_key(self):
+        self.load()
+        for key, code, number in (("Escape", "Escape", 27), ("Backspace", "Backspace", 8)):
+            with self.subTest(key):
+                self.game.open_screen("btn_order.png", "PlayOrder")
+                self.browser.key(key, code, number)
+                self.game.wait_until(lambda s: s["screen"] == "MainMenu" and not s["transitioning"], 10, "menu")
+        # Backspace did not take the page back.
+        self.assertIn("seed=1", self.browser.js("location.search"))
+
+
+class LanguageTest(SiteTest):
+    def test_lang_picks_the_string_file(self):
+        for lang, text in (("ja", "\u9806\u756a\u3092"), ("en", "Follow")):
+            with self.subTest(lang):
+                self.load(query="seed=1&lang=" + lang)
+                self.game.wait_until(lambda s: any(text in t for t in s["texts"]), 20, f"{lang} menu texts")
+
+
+class OrderTest(SiteTest):
+    def test_seeded_run_by_taps_reaches_the_result(self):
+        self.load()
+        s = self.play_order(levels_to_clear=3)
+        self.assertEqual(s["screen"], "PlayOrder")
+        self.assertIn("I reached level 4!", "\n".join(s["texts"]))
+        self.assertEqual(self.stored("UDKEY_O_BEST_LEVEL"), "int:4")
+
+    def test_best_level_survives_a_reload(self):
+        self.load()
+        self.play_order(levels_to_clear=2)
+        self.assertEqual(self.stored("UDKEY_O_BEST_LEVEL"), "int:3")
+        self.browser.reload()
+        self.game.wait_ready()
+        self.assertEqual(self.stored("UDKEY_O_BEST_LEVEL"), "int:3")
+        # A lower score after the reload leaves the best as it was: the
+        # game read it back rather than starting from nothing.
+        self.play_order(levels_to_clear=0)
+        self.assertEqual(self.stored("UDKEY_O_BEST_LEVEL"), "int:3")
+
+    def test_an_idle_waiting_board_issues_no_draw_calls(self):
+        self.browser.send("Page.addScriptToEvaluateOnNewDocument", source=COUNT_GL_CALLS)
+        self.load()
+        self.game.open_screen("btn_order.png", "PlayOrder")
+        self.game.wait_until(lambda s: s.get("gameState") == 1, 30, "taps")
+        self.browser.pump(1.0)
+        before = self.browser.js("window.brindleGlCalls")
+        frames = self.game.state()["frames"]
+        self.browser.pump(2.0)
+        self.assertEqual(self.browser.js("window.brindleGlCalls"), before)
+        # The page did keep running: a tap draws again at once.
+        s = self.game.state()
+        self.game.tap_point(s["cells"][s["order"][0]])
+        self.browser.wait_for(f"window.brindleGlCalls > {before}", 5)
+        self.assertGreaterEqual(self.game.state()["frames"], frames)
+
+
+class PositionTest(SiteTest):
+    def tap_until(self, cell, done, what):
+        """Taps a card until it answers (the deal must settle first)."""
+        for _ in range(20):
+            self.game.tap_point(self.game.state()["cells"][cell])
+            try:
+                return self.game.wait_until(done, 0.5, what)
+            except TimeoutError:
+                pass
+        self.fail(f"no answer from card {cell}: {what}")
+
+    def test_a_pair_found_by_taps_stays_up(self):
+        self.load()
+        s = self.game.open_screen("btn_position.png", "PlayPosition")
+        s = self.game.wait_until(lambda s: len(s.get("pictures", [])) == 16, 10, "the cards")
+        first = 0
+        partner = next(c for c in range(1, 16) if s["pictures"][c] == s["pictures"][first])
+        self.tap_until(first, lambda s: s["cardStates"][first] == 1, "the first card turned up")
+        s = self.tap_until(partner, lambda s: s["cardStates"][partner] == 2, "the pair found")
+        self.assertEqual([c for c, v in enumerate(s["cardStates"]) if v == 2], sorted([first, partner]))
+
+
+class FeedTest(SiteTest):
+    def test_each_feed_ends_in_the_right_button(self):
+        cases = {
+            "/feed/good": "icon",
+            "/feed/stall": "store page",
+            "/feed/oversized": "store page",
+            "/feed/notjson": "store page",
+        }
+        for feed, expected in cases.items():
+            with self.subTest(feed):
+                # The promotion takes the rate button's place once this
+                # version has been rated.
+                self.browser.open(self.page(feed=feed))
+                self.game.wait_ready()
+                self.browser.js("localStorage.setItem('UDKEY_RATE_VERSION', localStorage.getItem('UDKEY_THIS_VERSION'))")
+                self.browser.reload()
+                self.game.wait_ready()
+                s = self.play_order(levels_to_clear=0)
+                s = self.game.wait_until(lambda s: s.get("promotion"), 20, "the promotion button")
+                shown = "store page" if "btn_app2devloper.png" in s["promotion"] else \
+                        "icon" if any("alpha" in p for p in s["promotion"]) else str(s["promotion"])
+                self.assertEqual(shown, expected)
+                self.browser.js("localStorage.clear()")
+
+
+class ReminderTest(SiteTest):
+    def test_the_commit_lands_in_storage_with_its_reminders(self):
+        self.load()
+        g = self.game
+        s = g.open_screen("btn_notification.png", "NotificationOption")
+        days = [b for b in s["buttons"] if b["image"] == "option_week.png"]
+        self.assertEqual(len(days), 7)
+        week_before = self.stored("UDKEY_NOTIFICATION_WEEK")
+        g.tap_point(days[6]["at"])  # Saturday
+        self.browser.pump(0.3)
+        g.tap_button("btn_back.png")
+        g.wait_until(lambda s: s["screen"] == "MainMenu" and not s["pendingCommit"], 10, "the menu")
+        week = self.stored("UDKEY_NOTIFICATION_WEEK")
+        self.assertNotEqual(week, week_before)
+        self.assertEqual(week[len("string:"):][6], "1" if week_before[len("string:"):][6] == "0" else "0")
+        self.assertEqual(self.stored("UDKEY_NOTIFICATION_SET"), "bool:1")
+        reminders = self.stored("brindlecap-host:reminders") or ""
+        self.assertIn("NOTIKEY_", reminders)
+        # The stored choice is what the screen shows after a reload.
+        self.browser.reload()
+        self.game.wait_ready()
+        self.assertEqual(self.stored("UDKEY_NOTIFICATION_WEEK"), week)
+
+
+class DesktopPictureTest(SiteTest):
+    """The menu frame against the desktop demo's menu picture, both 1080 x
+    1920 pixels. Differences allowed: the star field twinkles with time,
+    and the two text rasterizers and samplers round differently."""
+    profile = dict(width=1080, height=1920, scale=1, mobile=False)
+    # Mean absolute difference per channel (0..255), and the share of
+    # pixels with any channel more than 64 apart.
+    MEAN_LIMIT = 3.0
+    FAR_LIMIT = 0.02
+
+    def test_menu_matches_the_desktop_demo(self):
+        program = os.environ.get("BRINDLE_DESKTOP_PROGRAM")
+        if not program or not os.access(program, os.X_OK):
+            self.skipTest("BRINDLE_DESKTOP_PROGRAM names no desktop build")
+        with tempfile.TemporaryDirectory() as out:
+            subprocess.run([program, "--demo", out, "--seed", "1", "--lang", "en"], check=True,
+                           stdout=subprocess.DEVNULL, env=dict(os.environ, SDL_AUDIODRIVER="dummy"), timeout=300)
+            with open(os.path.join(out, "01-menu.png"), "rb") as f:
+                self.server.add("/reference/menu.png", "image/png", f.read())
+        self.load(query="seed=1&lang=en")
+        self.game.wait_until(lambda s: s["screen"] == "MainMenu", 20, "menu")
+        self.browser.pump(3.0)  # the demo photographs its menu 3 s in
+        self.server.add("/reference/web.png", "image/png", self.browser.screenshot())
+        mean, far = self.browser.js("""
+          (async () => {
+            const load = (src) => new Promise((ok, no) => { const i = new Image(); i.onload = () => ok(i); i.onerror = no; i.src = src; });
+            const pixels = (img) => { const c = document.createElement('canvas'); c.width = 1080; c.height = 1920;
+              const x = c.getContext('2d'); x.drawImage(img, 0, 0, 1080, 1920); return x.getImageData(0, 0, 1080, 1920).data; };
+            const a = pixels(await load('/reference/menu.png')), b = pixels(await load('/reference/web.png'));
+            let sum = 0, far = 0;
+            for (let i = 0; i < a.length; i += 4) {
+              let most = 0;
+              for (let k = 0; k < 3; k++) { const d = Math.abs(a[i + k] - b[i + k]); sum += d; most = Math.max(most, d); }
+              if (most > 64) far++;
+            }
+            return [sum / (a.length / 4 * 3), far / (a.length / 4)];
+          })()""")
+        print(f"menu against the desktop demo: mean difference {mean:.2f}, far pixels {far:.4f}")
+        self.assertLess(mean, self.MEAN_LIMIT)
+        self.assertLess(far, self.FAR_LIMIT)
+
+
+if __name__ == "__main__":
+    unittest.main()
