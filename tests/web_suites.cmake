@@ -10,13 +10,16 @@ set(BRINDLE_NODE node --no-experimental-fetch)
 
 # brindle_node_test(NAME name SOURCES ... [LIBS ...] [INCLUDES ...])
 function(brindle_node_test)
-  cmake_parse_arguments(T "" "NAME;FILTER" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;FILTER;ASSETS" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  if(NOT T_ASSETS)
+    set(T_ASSETS ${BRINDLE_ASSETS_BUILD_DIR})
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${T_NAME} PRIVATE ${T_INCLUDES})
   target_compile_definitions(${T_NAME} PRIVATE
     BRINDLE_TESTDATA_DIR="${BRINDLE_TESTDATA_DIR}"
-    BRINDLE_ASSETS_DIR="${BRINDLE_ASSETS_BUILD_DIR}"
+    BRINDLE_ASSETS_DIR="${T_ASSETS}"
     BRINDLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     BRINDLE_BINARY_DIR="${PROJECT_BINARY_DIR}"
     BRINDLE_VERSION="${PROJECT_VERSION}"
@@ -44,8 +47,17 @@ brindle_node_test(NAME engine_node_tests
   # The browser build has no threads.
   FILTER "-*OtherThreads*:DrawOnChange.PostingATaskWakesTheLoop")
 brindle_node_test(NAME web_backend_node_tests
-  SOURCES ${t}/web/local_storage_test.cpp
-  LIBS engine)
+  SOURCES ${t}/web/local_storage_test.cpp ${t}/web/subset_font_test.cpp
+  LIBS engine brindle_web_headers)
+# The desktop's text cases use scripts beyond the shipped strings: they run
+# on the whole font, the shipped subset has a test of its own.
+set(whole_font_assets ${CMAKE_CURRENT_BINARY_DIR}/whole-font-assets)
+file(MAKE_DIRECTORY ${whole_font_assets}/fonts)
+file(CREATE_LINK ${BRINDLE_FONT_SOURCE} ${whole_font_assets}/fonts/msyh.ttf SYMBOLIC)
+file(CREATE_LINK ${PROJECT_SOURCE_DIR}/assets/en.lproj ${whole_font_assets}/en.lproj SYMBOLIC)
+brindle_node_test(NAME web_text_node_tests
+  SOURCES ${t}/backend/ttf_rasterizer_test.cpp
+  LIBS engine ASSETS ${whole_font_assets})
 brindle_node_test(NAME platform_node_tests
   SOURCES ${t}/platform/text_encoding_test.cpp ${t}/platform/java_side_test.cpp ${t}/platform/memory_store.cpp
   LIBS platform engine)
@@ -68,7 +80,7 @@ brindle_node_test(NAME scenes_node_tests
 set(BRINDLE_DESKTOP_PROGRAM "" CACHE FILEPATH "The desktop program (build/app/brindlecap), for the browser suite's menu picture")
 find_program(BRINDLE_CHROMIUM chromium)
 if(BRINDLE_CHROMIUM)
-  foreach(group MenuTest LanguageTest OrderTest PositionTest FeedTest ReminderTest DesktopPictureTest)
+  foreach(group MenuTest AudioTest OfflineTest LanguageTest OrderTest PositionTest FeedTest ReminderTest DesktopPictureTest)
     add_test(NAME browser.${group} COMMAND /usr/bin/python3 -m unittest -v test_site.${group}
       WORKING_DIRECTORY ${t}/browser)
     set_tests_properties(browser.${group} PROPERTIES LABELS browser TIMEOUT 400 PROCESSORS 2

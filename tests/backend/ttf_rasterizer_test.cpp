@@ -5,7 +5,11 @@
 #include <cmath>
 
 #include "engine/services.h"
+#ifdef __EMSCRIPTEN__
+#include "engine_backend/web.h"
+#else
 #include "engine_backend/backend.h"
+#endif
 
 namespace {
 
@@ -43,7 +47,12 @@ protected:
     void SetUp() override {
         engine::FileUtils::instance().setSearchPaths({BRINDLE_ASSETS_DIR});
         ASSERT_TRUE(engine::FileUtils::instance().isFileExist("fonts/msyh.ttf")) << "build target brindle_assets";
+#ifdef __EMSCRIPTEN__
+        // The browser's rasterizer lays text out as the desktop's does.
+        text = engine::backend::web::makeStbRasterizer();
+#else
         text = engine::backend::makeTtfRasterizer();
+#endif
         ASSERT_TRUE(text);
     }
     static TextStyle style(float size = 24) {

@@ -18,8 +18,7 @@ CHROMIUM = os.environ.get("BRINDLE_CHROMIUM", "/usr/bin/chromium")
 
 
 def chromium_flags():
-    flags = ["--headless=new", "--use-gl=swiftshader", "--enable-unsafe-swiftshader",
-             "--autoplay-policy=no-user-gesture-required", "--no-first-run",
+    flags = ["--headless=new", "--use-gl=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
              "--no-default-browser-check", "--disable-background-networking",
              "--disable-component-update", "--disable-sync", "--mute-audio",
              "--disable-renderer-backgrounding", "--disable-background-timer-throttling"]
@@ -120,7 +119,10 @@ class Browser:
         elif method == "Runtime.consoleAPICalled" and params.get("type") == "error":
             self.console_errors.append(" ".join(str(a.get("value", a.get("description", "")))
                                                 for a in params.get("args", [])))
-        elif method == "Log.entryAdded" and params["entry"].get("level") == "error":
+        elif method == "Log.entryAdded" and params["entry"].get("level") == "error" \
+                and params["entry"].get("source") != "network":
+            # A failed request is the browser's report, not the page's error;
+            # the tests that care look at what the game did about it.
             self.console_errors.append(params["entry"].get("text", ""))
         self.events.append((method, params))
 

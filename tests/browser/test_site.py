@@ -123,6 +123,31 @@ class MenuTest(SiteTest):
         self.assertIn("seed=1", self.browser.js("location.search"))
 
 
+class AudioTest(SiteTest):
+    def test_music_waits_for_the_first_tap(self):
+        self.load()
+        self.game.wait_until(lambda s: s["screen"] == "MainMenu", 20, "menu")
+        self.browser.pump(0.5)
+        audio = "Module.brindleAudio"
+        self.assertEqual(self.browser.js(f"{audio}.ctx.state"), "suspended")
+        self.assertEqual(self.browser.js(f"{audio}.musicWanted"), "/assets/bgm_bk.mp3")
+        # A tap on an empty part of the canvas is the page's first gesture.
+        self.game.tap_point((540, 1800))
+        self.browser.wait_for(f"{audio}.ctx.state === 'running' && {audio}.music !== null", 10)
+
+
+class OfflineTest(SiteTest):
+    def test_the_game_plays_offline_after_the_first_visit(self):
+        self.load()
+        self.browser.wait_for("navigator.serviceWorker.controller !== null", 30)
+        caches = self.browser.js("caches.keys()")
+        self.assertEqual(len([c for c in caches if c.startswith("brindlecap-")]), 1)
+        self.server.close()
+        self.browser.reload()
+        self.game.wait_ready()
+        self.game.open_screen("btn_order.png", "PlayOrder")
+
+
 class LanguageTest(SiteTest):
     def test_lang_picks_the_string_file(self):
         for lang, text in (("ja", "\u9806\u756a\u3092"), ("en", "Follow")):
@@ -138,6 +163,11 @@ class OrderTest(SiteTest):
         self.assertEqual(s["screen"], "PlayOrder")
         self.assertIn("I reached level 4!", "\n".join(s["texts"]))
         self.assertEqual(self.stored("UDKEY_O_BEST_LEVEL"), "int:4")
+        # Sharing hands the message and the screenshot to the page.
+        self.game.tap_button("bg_result_share.png")
+        shared = self.browser.wait_for("Module.brindleLastShare", 10)
+        self.assertIn("I reached level 4!", shared["text"])
+        self.assertRegex(shared["file"], r"^brindlecap-\d{8}-\d{6}\.jpg$")
 
     def test_best_level_survives_a_reload(self):
         self.load()
