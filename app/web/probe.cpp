@@ -7,6 +7,7 @@
 
 #include "app/SceneQuery.h"
 #include "engine/director.h"
+#include "engine_backend/web.h"
 #include "engine/label.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
@@ -138,3 +139,6 @@ extern "C" const char* brindle_probe() {
            ",\"buttons\":" + buttons() + ",\"texts\":" + texts() + gameDetails() + promotion() + "}";
     return json.c_str();
 }
+
+// Milliseconds per whole frame of the running scene (bench/web_run).
+extern "C" double brindle_time_whole_frames(int count) { return engine::backend::web::timeWholeFrames(count); }

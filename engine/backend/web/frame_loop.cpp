@@ -1,10 +1,13 @@
 // The page's animation frames and visibility as the game's frame loop and
-// background/foreground events.
+// background/foreground events; and whole frames timed for benchmarks.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <GLES2/gl2.h>
+
 #include <functional>
 
+#include "engine/director.h"
 #include "engine_backend/web.h"
 
 namespace engine::backend::web {
@@ -56,6 +59,29 @@ void runAnimationFrames(std::function<void(double seconds)> frame) {
 void onPageHidden(std::function<void(bool hidden)> fn) {
     visibilityFunction() = std::move(fn);
     emscripten_set_visibilitychange_callback(nullptr, false, onVisibility);
+}
+
+namespace {
+// Reading a pixel back waits for the GPU to finish the frame (WebGL's
+// finish does not).
+void waitForGpu() {
+    uint8_t pixel[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+}
+}  // namespace
+
+double timeWholeFrames(int count) {
+    if (count <= 0) return 0;
+    auto& director = Director::instance();
+    waitForGpu();
+    const double start = emscripten_get_now();
+    for (int i = 0; i < count; ++i) {
+        director.drawFrame();
+        waitForGpu();
+    }
+    // The canvas must show the running game again, not the last bench frame's state.
+    director.invalidateFrame();
+    return (emscripten_get_now() - start) / count;
 }
 
 void showPageError(const std::string& message) { pageErrorText(message.c_str()); }

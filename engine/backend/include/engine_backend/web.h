@@ -52,6 +52,10 @@ void showPageError(const std::string& message);
 // Calls frame(seconds since the last call) on every animation frame of the
 // page, for ever; returns at once.
 void runAnimationFrames(std::function<void(double seconds)> frame);
+// Draws `count` whole frames of the running scene now, each finished by the
+// GPU (SwiftShader in tests), and returns the mean milliseconds per frame.
+// For benchmarks; the frames are not shown.
+double timeWholeFrames(int count);
 // Calls fn(true) when the page is hidden (another tab, the phone locked)
 // and fn(false) when it is shown again.
 void onPageHidden(std::function<void(bool hidden)> fn);
