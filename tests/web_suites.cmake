@@ -71,7 +71,9 @@ brindle_node_test(NAME util_node_tests
   # No threads; and the local time zone is the page's, not $TZ's.
   FILTER "-*TwoThreads*:LocalClock.*")
 brindle_node_test(NAME scenes_node_tests
-  SOURCES ${t}/order/order_rules_test.cpp ${t}/promo/promo_rules_test.cpp ${t}/web/page_options_test.cpp
+  # The seed catalog also shows the browser build draws what the desktop does.
+  SOURCES ${t}/order/order_rules_test.cpp ${t}/position/position_rules_test.cpp ${t}/matrix/matrix_rules_test.cpp
+          ${t}/rules/seed_catalog_test.cpp ${t}/promo/promo_rules_test.cpp ${t}/web/page_options_test.cpp
   LIBS scenes brindle_page_options)
 
 # The browser suite: one ctest entry per group of cases, each with its own
