@@ -109,11 +109,9 @@ std::optional<Image> decodeImage(const uint8_t* bytes, size_t size) {
 }
 
 bool writeImageFile(const Image& image, const std::string& path) {
-    if (image.empty() || image.rgba.size() < size_t(image.width) * size_t(image.height) * 4) return false;
-    bool png = backend::endsWith(path, ".png");
-    bool jpeg = backend::endsWith(path, ".jpg") || backend::endsWith(path, ".jpeg");
-    if (!png && !jpeg) return false;
-    if (int64_t(image.width) * 4 > INT32_MAX) return false;
+    const auto format = backend::writableFormat(image, path);
+    if (format == backend::ImageFileFormat::None) return false;
+    const bool png = format == backend::ImageFileFormat::Png;
 
     initImageLibrary();
     // The surface only borrows the pixels; the savers do not modify them.

@@ -1,6 +1,7 @@
 // The image codecs' shared checks and file writing.
 #include "image_file.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +15,8 @@ bool decodableSize(const ImageHeader& header) {
     return header.width > 0 && header.height > 0 && header.width <= kMaxImagePixels / header.height;
 }
 
+namespace {
+
 bool endsWith(const std::string& s, const char* suffix) {
     size_t n = std::strlen(suffix);
     if (s.size() < n) return false;
@@ -23,6 +26,16 @@ bool endsWith(const std::string& s, const char* suffix) {
         if (c != suffix[i]) return false;
     }
     return true;
+}
+
+}  // namespace
+
+ImageFileFormat writableFormat(const Image& image, const std::string& path) {
+    if (image.empty() || image.rgba.size() < size_t(image.width) * size_t(image.height) * 4) return ImageFileFormat::None;
+    if (int64_t(image.width) * 4 > INT32_MAX) return ImageFileFormat::None;
+    if (endsWith(path, ".png")) return ImageFileFormat::Png;
+    if (endsWith(path, ".jpg") || endsWith(path, ".jpeg")) return ImageFileFormat::Jpeg;
+    return ImageFileFormat::None;
 }
 
 bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -7,14 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/renderer.h"
 #include "image_header.h"
 
 namespace engine::backend {
 
 // Both sides positive and at most kMaxImagePixels pixels in all.
 bool decodableSize(const ImageHeader& header);
-// Case-insensitive: endsWith("shot.JPG", ".jpg").
-bool endsWith(const std::string& s, const char* suffix);
+enum class ImageFileFormat { None, Png, Jpeg };
+// The format the file name asks for (.png, .jpg or .jpeg, any case) when the
+// image can be written: RGBA pixels for its whole size, rows that fit an
+// int. None otherwise.
+ImageFileFormat writableFormat(const Image& image, const std::string& path);
 // The whole of bytes, flushed and closed; false on any failure.
 bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 

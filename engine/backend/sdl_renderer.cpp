@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "triangle_check.h"
+
 namespace engine::backend {
 
 // A texture drawn by a renderer other than the one that made it (views are
@@ -33,8 +35,6 @@ bool allOpaque(const Image& image) {
         if (image.rgba[i] != 255) return false;
     return true;
 }
-
-bool finite(const Vertex& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.u) && std::isfinite(v.v); }
 
 bool sameColor(const Vertex& a, const Vertex& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
@@ -192,15 +192,8 @@ void SdlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, 
         if (!sdlTexture) return;
         opaque = static_cast<const SdlTextureHandle*>(texture->handle())->opaque;
     }
-    int count = indices ? indexCount : vertexCount;
-    count -= count % 3;
+    const int count = checkedTriangleCount(vertices, vertexCount, indices, indexCount);
     if (count <= 0) return;
-    if (indices) {
-        for (int i = 0; i < count; ++i)
-            if (indices[i] < 0 || indices[i] >= vertexCount) return;
-    }
-    for (int i = 0; i < vertexCount; ++i)
-        if (!finite(vertices[i])) return;
 
     if ((!indices_.empty() || !rects_.empty()) && sdlTexture != batchTexture_) flush();
     batchTexture_ = sdlTexture;

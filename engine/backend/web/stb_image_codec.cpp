@@ -53,11 +53,9 @@ std::optional<Image> decodeImage(const uint8_t* bytes, size_t size) {
 }
 
 bool writeImageFile(const Image& image, const std::string& path) {
-    if (image.empty() || image.rgba.size() < size_t(image.width) * size_t(image.height) * 4) return false;
-    bool png = backend::endsWith(path, ".png");
-    bool jpeg = backend::endsWith(path, ".jpg") || backend::endsWith(path, ".jpeg");
-    if (!png && !jpeg) return false;
-    if (int64_t(image.width) * 4 > INT_MAX) return false;
+    const auto format = backend::writableFormat(image, path);
+    if (format == backend::ImageFileFormat::None) return false;
+    const bool png = format == backend::ImageFileFormat::Png;
     std::vector<uint8_t> encoded;
     int ok = png ? stbi_write_png_to_func(appendBytes, &encoded, image.width, image.height, 4, image.rgba.data(),
                                           image.width * 4)

@@ -2,9 +2,10 @@
 // hands out. Colours are straight (not premultiplied) alpha, as on desktop.
 #include "webgl_renderer.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include "triangle_check.h"
 
 namespace engine::backend::web {
 
@@ -103,8 +104,6 @@ GLuint upload(int w, int h, const uint8_t* rgba) {
     return id;
 }
 
-bool finite(const Vertex& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.u) && std::isfinite(v.v); }
-
 }  // namespace
 
 WebGlRenderer::WebGlRenderer(Size points) : points_(points) {
@@ -168,15 +167,8 @@ void WebGlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices
     // A texture that cannot be used draws nothing rather than a solid block.
     GLuint id = textureId(texture);
     if (!id) return;
-    int count = indices ? indexCount : vertexCount;
-    count -= count % 3;
+    const int count = checkedTriangleCount(vertices, vertexCount, indices, indexCount);
     if (count <= 0) return;
-    if (indices) {
-        for (int i = 0; i < count; ++i)
-            if (indices[i] < 0 || indices[i] >= vertexCount) return;
-    }
-    for (int i = 0; i < vertexCount; ++i)
-        if (!finite(vertices[i])) return;
 
     if (!indices_.empty() && (id != batchTexture_ || vertices_.size() + size_t(vertexCount) > kMaxBatchVertices))
         flush();
