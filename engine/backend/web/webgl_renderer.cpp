@@ -40,7 +40,14 @@ void main() {
 
 struct GlTexture {
     GLuint id = 0;
+    bool opaque = false;  // every pixel has alpha 255
 };
+
+bool allOpaque(const Image& image) {
+    for (size_t i = 3; i < image.rgba.size(); i += 4)
+        if (image.rgba[i] != 255) return false;
+    return true;
+}
 
 void destroyGlTexture(void* p) {
     auto* t = static_cast<GlTexture*>(p);
@@ -154,18 +161,22 @@ void WebGlRenderer::beginFrame(const Color4& clear) {
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
-GLuint WebGlRenderer::textureId(const Texture* texture) const {
+GLuint WebGlRenderer::textureId(const Texture* texture, bool& opaque) const {
+    opaque = true;
     if (!texture) return white_;
     // Only handles this code made may be looked into.
     if (texture->destroyHandle != &destroyGlTexture || !texture->handle()) return 0;
-    return static_cast<const GlTexture*>(texture->handle())->id;
+    const auto* handle = static_cast<const GlTexture*>(texture->handle());
+    opaque = handle->opaque;
+    return handle->id;
 }
 
 void WebGlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount,
                                   const int* indices, int indexCount) {
     if (!program_ || !vertices || vertexCount <= 0 || size_t(vertexCount) > kMaxBatchVertices) return;
     // A texture that cannot be used draws nothing rather than a solid block.
-    GLuint id = textureId(texture);
+    bool opaque = true;
+    GLuint id = textureId(texture, opaque);
     if (!id) return;
     const int count = checkedTriangleCount(vertices, vertexCount, indices, indexCount);
     if (count <= 0) return;
@@ -173,6 +184,8 @@ void WebGlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices
     if (!indices_.empty() && (id != batchTexture_ || vertices_.size() + size_t(vertexCount) > kMaxBatchVertices))
         flush();
     batchTexture_ = id;
+    for (int i = 0; i < vertexCount && opaque; ++i) opaque = vertices[i].a == 255;
+    batchOpaque_ = (indices_.empty() || batchOpaque_) && opaque;
     const size_t base = vertices_.size();
     for (int i = 0; i < vertexCount; ++i) {
         const Vertex& v = vertices[i];
@@ -184,6 +197,13 @@ void WebGlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices
 void WebGlRenderer::flush() {
     if (indices_.empty()) return;
     glBindTexture(GL_TEXTURE_2D, batchTexture_);
+    // Blending an opaque source gives the source itself; a software GL
+    // (SwiftShader, some phones' fallback) fills far faster without it.
+    if (blending_ == batchOpaque_) {
+        blending_ = !batchOpaque_;
+        if (blending_) glEnable(GL_BLEND);
+        else glDisable(GL_BLEND);
+    }
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(GpuVertex)), vertices_.data(), GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint16_t)), indices_.data(), GL_STREAM_DRAW);
     glDrawElements(GL_TRIANGLES, GLsizei(indices_.size()), GL_UNSIGNED_SHORT, nullptr);
@@ -223,7 +243,7 @@ Texture* WebGlRenderer::createTexture(const Image& image, const std::string& fil
     if (image.width > most || image.height > most) return nullptr;
     GLuint id = upload(image.width, image.height, image.rgba.data());
     if (!id) return nullptr;
-    auto* texture = new Texture(image.width, image.height, new GlTexture{id}, file);
+    auto* texture = new Texture(image.width, image.height, new GlTexture{id, allOpaque(image)}, file);
     texture->destroyHandle = &destroyGlTexture;
     return texture;
 }

@@ -42,13 +42,14 @@ private:
         uint8_t r, g, b, a;
     };
     void flush();
-    GLuint textureId(const Texture* texture) const;
+    GLuint textureId(const Texture* texture, bool& opaque) const;
 
     Size points_;
     int bufferW_ = 1, bufferH_ = 1;
     GLuint program_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
     GLint projection_ = -1;
     GLuint batchTexture_ = 0;
+    bool batchOpaque_ = false, blending_ = true;
     std::vector<GpuVertex> vertices_;
     std::vector<uint16_t> indices_;
     int callsThisFrame_ = 0, callsLastFrame_ = 0;
