@@ -169,6 +169,22 @@ class OrderTest(SiteTest):
         self.assertIn("I reached level 4!", shared["text"])
         self.assertRegex(shared["file"], r"^brindlecap-\d{8}-\d{6}\.jpg$")
 
+    def test_the_share_sheet_gets_the_text_and_the_screenshot(self):
+        # A browser with the Web Share API (Chromium on Linux has none).
+        self.browser.send("Page.addScriptToEvaluateOnNewDocument", source="""
+          navigator.canShare = (data) => Array.isArray(data.files);
+          navigator.share = (data) => {
+            window.brindleSheet = {text: data.text, files: data.files.map((f) => [f.name, f.type, f.size])};
+            return Promise.resolve();
+          };""")
+        self.load()
+        self.play_order(levels_to_clear=0)
+        self.game.tap_button("bg_result_share.png")
+        sheet = self.browser.wait_for("window.brindleSheet", 10)
+        self.assertIn("I reached level 1!", sheet["text"])
+        [(name, kind, size)] = sheet["files"]
+        self.assertTrue(name.endswith(".jpg") and kind == "image/jpeg" and size > 10000, sheet["files"])
+
     def test_best_level_survives_a_reload(self):
         self.load()
         self.play_order(levels_to_clear=2)
