@@ -2,6 +2,7 @@
 // are checked from the file's own header before the decoder sees it, as on
 // desktop, and files are encoded in memory first so a failed write is never
 // reported as success.
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,38 @@ void appendBytes(void* context, void* data, int size) {
     out->insert(out->end(), bytes, bytes + size);
 }
 
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// stb_image does not check the zlib stream's Adler-32, which the desktop's
+// libpng refuses a damaged file by. The IDAT data is inflated once more and
+// its check value compared. The chunk layout has been checked already.
+bool pngChecksumHolds(const uint8_t* bytes, size_t size) {
+    std::vector<uint8_t> zlib;
+    for (size_t at = 8; at + 12 <= size;) {
+        const uint32_t length = be32(bytes + at);
+        if (std::memcmp(bytes + at + 4, "IDAT", 4) == 0) zlib.insert(zlib.end(), bytes + at + 8, bytes + at + 8 + length);
+        at += 12 + size_t(length);
+    }
+    if (zlib.size() < 6 || zlib.size() > size_t(INT_MAX)) return false;
+    int length = 0;
+    char* inflated = stbi_zlib_decode_malloc_guesssize_headerflag(reinterpret_cast<const char*>(zlib.data()),
+                                                                  int(zlib.size()), 1 << 16, &length, 1);
+    if (!inflated) return false;
+    // 5552 bytes is the most that can be summed before the sums must be reduced.
+    uint32_t a = 1, b = 0;
+    for (int start = 0; start < length; start += 5552) {
+        const int end = std::min(length, start + 5552);
+        for (int i = start; i < end; ++i) {
+            a += static_cast<unsigned char>(inflated[i]);
+            b += a;
+        }
+        a %= 65521;
+        b %= 65521;
+    }
+    STBI_FREE(inflated);
+    return (b << 16 | a) == be32(zlib.data() + zlib.size() - 4);
+}
+
 }  // namespace
 
 std::optional<Image> decodeImage(const uint8_t* bytes, size_t size) {
@@ -36,6 +69,7 @@ std::optional<Image> decodeImage(const uint8_t* bytes, size_t size) {
     if (!header) return std::nullopt;
     if (!backend::decodableSize(*header)) return std::nullopt;
     if (size > size_t(INT_MAX)) return std::nullopt;
+    if (header->format == backend::ImageFormat::Png && !pngChecksumHolds(bytes, size)) return std::nullopt;
 
     int w = 0, h = 0, channels = 0;
     stbi_uc* pixels = stbi_load_from_memory(bytes, int(size), &w, &h, &channels, 4);
