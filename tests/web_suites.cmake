@@ -41,14 +41,18 @@ brindle_node_test(NAME engine_node_tests
   SOURCES ${t}/engine/engine_fixture.cpp ${t}/engine/action_tests.cpp ${t}/engine/node_tests.cpp
           ${t}/engine/input_tests.cpp ${t}/engine/director_tests.cpp ${t}/engine/sprite_label_tests.cpp
           ${t}/engine/services_tests.cpp ${t}/engine/frame_allocation_tests.cpp ${t}/engine/frame_pacing_tests.cpp
-          ${t}/net/json_suite_test.cpp ${t}/net/json_reader_test.cpp
-          ${t}/backend/image_codec_test.cpp
+          ${t}/net/json_reader_test.cpp ${t}/backend/image_codec_test.cpp ${t}/backend/line_break_test.cpp
   LIBS engine INCLUDES ${PROJECT_SOURCE_DIR}/engine/backend ${t}/backend
   # The browser build has no threads.
   FILTER "-*OtherThreads*:DrawOnChange.PostingATaskWakesTheLoop")
+# The decoders against the outside corpora (PngSuite, JSONTestSuite), when
+# BRINDLE_TESTDATA_DIR names them; skipped otherwise, as on desktop.
+brindle_node_test(NAME corpus_node_tests
+  SOURCES ${t}/corpus/json_suite_test.cpp ${t}/corpus/png_suite_test.cpp
+  LIBS engine INCLUDES ${PROJECT_SOURCE_DIR}/engine/backend ${t}/backend)
 brindle_node_test(NAME web_backend_node_tests
   SOURCES ${t}/web/local_storage_test.cpp ${t}/web/subset_font_test.cpp
-  LIBS engine brindle_web_headers)
+  LIBS engine_backend brindle_web_headers)
 # The desktop's text cases use scripts beyond the shipped strings: they run
 # on the whole font, the shipped subset has a test of its own.
 set(whole_font_assets ${CMAKE_CURRENT_BINARY_DIR}/whole-font-assets)
@@ -57,7 +61,7 @@ file(CREATE_LINK ${BRINDLE_FONT_SOURCE} ${whole_font_assets}/fonts/msyh.ttf SYMB
 file(CREATE_LINK ${PROJECT_SOURCE_DIR}/assets/en.lproj ${whole_font_assets}/en.lproj SYMBOLIC)
 brindle_node_test(NAME web_text_node_tests
   SOURCES ${t}/backend/ttf_rasterizer_test.cpp
-  LIBS engine ASSETS ${whole_font_assets})
+  LIBS engine_backend ASSETS ${whole_font_assets})
 brindle_node_test(NAME platform_node_tests
   SOURCES ${t}/platform/text_encoding_test.cpp ${t}/platform/java_side_test.cpp ${t}/platform/memory_store.cpp
   LIBS platform engine)

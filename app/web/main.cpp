@@ -40,7 +40,10 @@ void installServices(const PageOptions& options) {
     engine::Audio::instance().setBackend(web::makeWebAudio());
     if (options.seed) engine::setRandomSource(std::make_shared<SeededRandom>(*options.seed));
     if (!options.feedUrl.empty()) App2AppLayer::setFeedUrl(options.feedUrl);
-    platform::setJavaSide(platform::makeWebHost(web::openLocalStorageStore("brindlecap-host:")));
+    platform::WebOutlets page;
+    page.share = web::shareOnPage;
+    page.openAddress = web::openInNewTab;
+    platform::setJavaSide(platform::makeWebHost(web::openLocalStorageStore("brindlecap-host:"), page));
 }
 
 // Every animation frame feeds the input; the director is stepped only when

@@ -7,7 +7,6 @@
 #include "../src/desktop_reminders.h"
 #include "../src/host_side.h"
 #include "engine/director.h"
-#include "engine_backend/web.h"
 #include "platform/desktop_host.h"
 #include "platform/web_host.h"
 
@@ -27,12 +26,13 @@ std::string shareFileName() {
 
 class WebHost final : public HostSide {
 public:
-    explicit WebHost(std::shared_ptr<engine::KeyValueStore> store) : store_(std::move(store)) {}
+    WebHost(std::shared_ptr<engine::KeyValueStore> store, WebOutlets outlets)
+        : store_(std::move(store)), out_(std::move(outlets)) {}
 
     void tweet(const std::string& text, const std::string& imagePath) override {
         std::ifstream in(imagePath, std::ios::binary);
         std::vector<uint8_t> jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        engine::backend::web::shareOnPage(text, jpeg, shareFileName());
+        if (out_.share) out_.share(text, jpeg, shareFileName());
     }
 
     void showLocalNotification(const std::string& message, const std::string& key, int seconds, int id) override {
@@ -53,9 +53,12 @@ public:
     void androidExitApp() override {}
 
 private:
-    void openAddress(const std::string& url) override { engine::backend::web::openInNewTab(url); }
+    void openAddress(const std::string& url) override {
+        if (out_.openAddress) out_.openAddress(url);
+    }
 
     std::shared_ptr<engine::KeyValueStore> store_;
+    WebOutlets out_;
 };
 
 }  // namespace
@@ -64,8 +67,8 @@ std::vector<DesktopReminder> readWebReminders(engine::KeyValueStore& store) {
     return parseReminders(store.getString(kRemindersKey));
 }
 
-std::shared_ptr<JavaSide> makeWebHost(std::shared_ptr<engine::KeyValueStore> store) {
-    return std::make_shared<WebHost>(std::move(store));
+std::shared_ptr<JavaSide> makeWebHost(std::shared_ptr<engine::KeyValueStore> store, WebOutlets outlets) {
+    return std::make_shared<WebHost>(std::move(store), std::move(outlets));
 }
 
 }  // namespace platform
