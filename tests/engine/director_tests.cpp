@@ -1,5 +1,7 @@
 // The director: scene replacement under a fade, the frame loop switch,
 // main-thread tasks and screen capture.
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -166,8 +168,10 @@ class CaptureTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        dir = fs::temp_directory_path() / ("brindle-capture-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
+        // mkdtemp: the browser build's getpid() is the same in every process.
+        std::string name = (fs::temp_directory_path() / "brindle-capture-XXXXXX").string();
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        dir = name;
         FileUtils::instance().setWritablePath(dir.string());
     }
     void TearDown() override {

@@ -52,7 +52,11 @@ TEST(Language, EnvironmentOrderAndOverride) {
 class FileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("brindle-files-" + std::to_string(::getpid()));
+        // mkdtemp, not the process id: the browser build's getpid() is the
+        // same in every process, and its suites run side by side.
+        std::string name = (fs::temp_directory_path() / "brindle-files-XXXXXX").string();
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        root = name;
         fs::create_directories(root / "assets" / "ja.lproj");
         fs::create_directories(root / "assets" / "sub.png");  // a directory, not a file
         std::ofstream(root / "assets" / "a.txt") << "root";
