@@ -121,6 +121,10 @@ class MenuTest(SiteTest):
                 self.game.wait_until(lambda s: s["screen"] == "MainMenu" and not s["transitioning"], 10, "menu")
         # Backspace did not take the page back.
         self.assertIn("seed=1", self.browser.js("location.search"))
+        # On the menu the back key would close the app: a page stays on its menu.
+        self.browser.key("Escape", "Escape", 27)
+        self.browser.pump(0.5)
+        self.assertEqual(self.game.state()["screen"], "MainMenu")
 
 
 class AudioTest(SiteTest):
@@ -184,6 +188,19 @@ class OrderTest(SiteTest):
         self.assertIn("I reached level 1!", sheet["text"])
         [(name, kind, size)] = sheet["files"]
         self.assertTrue(name.endswith(".jpg") and kind == "image/jpeg" and size > 10000, sheet["files"])
+
+    def test_rating_opens_the_store_page_in_a_new_tab(self):
+        self.browser.send("Page.addScriptToEvaluateOnNewDocument", source="""
+          window.open = (url, target, features) => { window.brindleOpened = [url, target, features]; return null; };""")
+        self.load()
+        # The version the page reports is the build's.
+        self.game.wait_until(lambda s: s["screen"] == "MainMenu", 20, "menu")
+        self.assertEqual(self.stored("UDKEY_THIS_VERSION"), "string:" + os.environ["BRINDLE_VERSION"])
+        self.play_order(levels_to_clear=0)
+        self.game.tap_button("btn_rate.png")
+        url, target, features = self.browser.wait_for("window.brindleOpened", 10)
+        self.assertRegex(url, r"^https://play\.google\.com/store/apps/details\?id=")
+        self.assertEqual((target, features), ("_blank", "noopener"))
 
     def test_best_level_survives_a_reload(self):
         self.load()
