@@ -8,7 +8,9 @@ include(GoogleTest)
 # The 3.1.6 loader fails under node's own fetch ("Failed to parse URL").
 set(BRINDLE_NODE node --no-experimental-fetch)
 
-# brindle_node_test(NAME name SOURCES ... [LIBS ...] [INCLUDES ...])
+# brindle_node_test(NAME name SOURCES ... [LIBS ...] [INCLUDES ...] [FILTER gtest-filter]
+#                   [ASSETS dir]): FILTER leaves out cases the browser build cannot run;
+#                   ASSETS replaces the build's assets folder.
 function(brindle_node_test)
   cmake_parse_arguments(T "" "NAME;FILTER;ASSETS" "SOURCES;LIBS;INCLUDES" ${ARGN})
   if(NOT T_ASSETS)
