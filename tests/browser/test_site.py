@@ -127,6 +127,18 @@ class MenuTest(SiteTest):
         self.assertEqual(self.game.state()["screen"], "MainMenu")
 
 
+class NoStorageTest(SiteTest):
+    def test_the_game_plays_with_storage_refused(self):
+        # As in a private window that refuses storage: every read and write throws.
+        self.browser.send("Page.addScriptToEvaluateOnNewDocument", source="""
+          Object.defineProperty(window, 'localStorage', {get() { throw new DOMException('denied', 'SecurityError'); }});""")
+        self.load()
+        s = self.play_order(levels_to_clear=1)
+        self.assertIn("I reached level 2!", "\n".join(s["texts"]))
+        self.game.tap_button("btn_back.png")
+        self.game.wait_until(lambda s: s["screen"] == "MainMenu", 10, "the menu")
+
+
 class AudioTest(SiteTest):
     def test_music_waits_for_the_first_tap(self):
         self.load()
