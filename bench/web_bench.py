@@ -6,7 +6,9 @@ run (bench/web_run builds both and starts the X server):
                Chromium, against the desktop program's start to its first
                frame (and exit) under Xvfb; medians of five cold runs each;
   frames       a whole menu frame and a whole Order frame in Chromium
-               (SwiftShader), each finished by the GPU, against 16.7 ms."""
+               (SwiftShader), each finished by the GPU, against 16.7 ms;
+  idle         the page's main-thread busy time per wall second on an Order
+               board waiting for a tap, against the animated menu."""
 import gzip
 import os
 import statistics
@@ -34,6 +36,16 @@ def gz(name):
 
 def raw(name):
     return os.path.getsize(os.path.join(site, name))
+
+
+def busy_share(browser, seconds=3.0):
+    """The page's main-thread task time per wall second over a few seconds."""
+    def task_seconds():
+        metrics = browser.send("Performance.getMetrics")["metrics"]
+        return next(m["value"] for m in metrics if m["name"] == "TaskDuration")
+    t0, busy0 = time.perf_counter(), task_seconds()
+    browser.pump(seconds)
+    return (task_seconds() - busy0) / (time.perf_counter() - t0)
 
 
 rows = []
@@ -71,13 +83,19 @@ try:
         b.pump(3)
         timing = "Module.ccall('brindle_time_whole_frames', 'number', ['number'], [60])"
         menu = statistics.median(b.js(timing) for _ in range(3))
+        b.send("Performance.enable")
+        menu_busy = busy_share(b)
         g.open_screen("btn_order.png", "PlayOrder")
         g.wait_until(lambda s: s.get("gameState") == 1, 30, "the Order board")
         order = statistics.median(b.js(timing) for _ in range(3))
+        b.pump(1)
+        idle_busy = busy_share(b)
         w, h = b.js("[document.getElementById('canvas').width, document.getElementById('canvas').height]")
     backing = f"{w} x {h} px"
     rows.append((f"menu frame, {backing} (ms)", menu, "frame budget", BUDGET_MS, menu / BUDGET_MS))
     rows.append((f"Order frame, {backing} (ms)", order, "frame budget", BUDGET_MS, order / BUDGET_MS))
+    rows.append(("waiting Order board, busy ms per s", idle_busy * 1000, "animated menu, busy ms per s",
+                 menu_busy * 1000, idle_busy / menu_busy))
 finally:
     server.close()
 
