@@ -1,6 +1,6 @@
 // Runs the desktop program with arguments and collects what it printed
 // (both streams) and its exit status; a run that outlasts its time limit is
-// stopped and reported as status 124.
+// killed and reported as status 137 (128 + SIGKILL).
 #pragma once
 
 #include <sys/stat.h>
