@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/HeadlessDriver.h"
 #include "app/SceneQuery.h"
 #include "scenes/PlayOrder.h"
 
@@ -21,14 +22,6 @@ double cpuSeconds() {
 
 double wallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-void tap(engine::Node* node) {
-    if (!node) return;
-    auto size = node->getContentSize();
-    engine::Vec2 p = node->convertToWorldSpace({size.width / 2, size.height / 2});
-    engine::Director::instance().touchBegan(p);
-    engine::Director::instance().touchEnded(p);
 }
 
 // The result screen's count-up is over once its replay button has faded in.
@@ -76,7 +69,7 @@ void BenchScript::afterTurn(const engine::FrameLoop& loop) {
         if (screen_ == "menu") return arrived(loop);
         if (order) return next(Stage::Playing);
         // Again each second until the game opens: a tap during a fade is ignored.
-        tap(sceneq::button("btn_order.png"));
+        HeadlessDriver::tap(sceneq::button("btn_order.png"));
         stageStart_ = now - 2.0;
         return;
     case Stage::Playing:
@@ -86,7 +79,7 @@ void BenchScript::afterTurn(const engine::FrameLoop& loop) {
             // A wrong first tap ends the run.
             const auto& path = order->getOrderList();
             int wrong = path.empty() || path[0] != 0 ? 0 : 15;
-            tap(order->getMoonSprite(wrong));
+            HeadlessDriver::tap(order->getMoonSprite(wrong));
         }
         next(Stage::Waiting);
         return;
