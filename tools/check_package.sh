@@ -11,15 +11,7 @@ deb="$(realpath "${1:?usage: tools/check_package.sh PACKAGE.deb}")"
 fail() { echo "package check: $*" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || fail "run it as root: it installs and removes the package"
 
-missing=()
-command -v lintian >/dev/null || missing+=(lintian)
-command -v appstreamcli >/dev/null || missing+=(appstream)
-command -v desktop-file-validate >/dev/null || missing+=(desktop-file-utils)
-command -v man >/dev/null || missing+=(man-db)
-if [ ${#missing[@]} -gt 0 ]; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash "$(dirname "$0")/install_packages.sh" lintian appstream desktop-file-utils man-db
 
 # Errors fail; the remaining warnings and notes are printed.
 lintian --fail-on error --display-level ">=info" "$deb"

@@ -8,15 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:?usage: tools/package.sh BUILD_DIR}"
 
-missing=()
-command -v help2man >/dev/null || missing+=(help2man)
-command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash tools/install_packages.sh help2man dpkg-dev
 
 settings=(-DBRINDLE_PACKAGE=ON)
 if [ ! -f "$build/CMakeCache.txt" ]; then
