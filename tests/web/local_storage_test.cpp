@@ -89,7 +89,11 @@ TEST_F(LocalStorageTest, DisabledOrAbsentStorageReadsAbsentAndRefusesWrites) {
 
 TEST_F(LocalStorageTest, TextsThatWouldNotComeBackUnchangedAreRefused) {
     ASSERT_TRUE(store->setString("k", "kept"));
-    for (const std::string& bad : {std::string("a\0b", 3), std::string("\xFF\xFE"), std::string("\xE3\x81")}) {
+    // A NUL, stray bytes, a cut sequence, an overlong NUL, a surrogate and
+    // a code point past U+10FFFF.
+    for (const std::string& bad : {std::string("a\0b", 3), std::string("\xFF\xFE"), std::string("\xE3\x81"),
+                                   std::string("\xC0\x80"), std::string("\xED\xA0\x80"),
+                                   std::string("\xF4\x90\x80\x80")}) {
         EXPECT_FALSE(store->setString("k", bad));
         EXPECT_EQ(store->getString("k"), "kept");
     }

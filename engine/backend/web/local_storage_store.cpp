@@ -106,13 +106,21 @@ private:
         if (key.find('\0') != std::string::npos) return false;
         return storageSet((prefix_ + key).c_str(), value.c_str());
     }
+    // Well-formed only: an overlong form, a surrogate or a code point past
+    // U+10FFFF would be decoded to something else by the page.
     static bool isUtf8(const std::string& s) {
         for (size_t i = 0; i < s.size();) {
             auto c = static_cast<unsigned char>(s[i]);
-            size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
+            size_t n = c < 0x80 ? 1 : c < 0xC2 ? 0 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF5 ? 4 : 0;
             if (n == 0 || i + n > s.size()) return false;
             for (size_t k = 1; k < n; ++k)
                 if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
+            if (n > 2) {
+                auto c1 = static_cast<unsigned char>(s[i + 1]);
+                if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0) || (c == 0xF0 && c1 < 0x90) ||
+                    (c == 0xF4 && c1 >= 0x90))
+                    return false;
+            }
             i += n;
         }
         return true;
