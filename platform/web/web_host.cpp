@@ -1,9 +1,9 @@
 // The web host: what the Java side does on a phone, done by a web page.
 #include <cstdio>
 #include <ctime>
-#include <fstream>
-#include <iterator>
+#include <vector>
 
+#include "../src/atomic_file.h"
 #include "../src/desktop_reminders.h"
 #include "../src/host_side.h"
 #include "engine/director.h"
@@ -30,8 +30,10 @@ public:
         : store_(std::move(store)), out_(std::move(outlets)) {}
 
     void tweet(const std::string& text, const std::string& imagePath) override {
-        std::ifstream in(imagePath, std::ios::binary);
-        std::vector<uint8_t> jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Without the screenshot the text is still shared.
+        std::string bytes;
+        readWholeFile(imagePath, bytes);
+        std::vector<uint8_t> jpeg(bytes.begin(), bytes.end());
         if (out_.share) out_.share(text, jpeg, shareFileName());
     }
 
