@@ -217,6 +217,28 @@ TEST(PngDecode, DamagedFilesAreRefused) {
     for (const auto& c : cases) EXPECT_FALSE(decode(c.bytes).has_value()) << c.what;
 }
 
+// Whatever follows IEND is not part of the picture, not even bytes shaped
+// like a chunk or a chunk header that claims more than the file holds.
+TEST(PngDecode, BytesAfterIendAreIgnored) {
+    const PngPicture p = picture(5, 3, 8, 6);
+    const auto good = pngChunks(p);
+    std::vector<uint8_t> claimsTooMuch;
+    appendBe32(claimsTooMuch, 0x7fffff00u);
+    claimsTooMuch.insert(claimsTooMuch.end(), {'I', 'D', 'A', 'T', 1, 2, 3, 4});
+    const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+        {"an IDAT chunk", pngChunk("IDAT", zlibStored({0, 0, 0, 0}))},
+        {"a chunk header past the end", claimsTooMuch},
+    };
+    for (const auto& [what, tail] : cases) {
+        SCOPED_TRACE(what);
+        auto bytes = pngFile(good);
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        auto image = decode(bytes);
+        ASSERT_TRUE(image.has_value());
+        EXPECT_EQ(image->rgba, expectedRgba(p));
+    }
+}
+
 TEST(JpegDecode, BaselineAndProgressiveGiveTheSamePixels) {
     // Flat blocks decode exactly: only the DC term is non-zero.
     const std::vector<uint8_t> levels = {0, 40, 128, 200, 255, 17};

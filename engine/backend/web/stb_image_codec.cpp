@@ -34,11 +34,13 @@ uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) <
 
 // stb_image does not check the zlib stream's Adler-32, which the desktop's
 // libpng refuses a damaged file by. The IDAT data is inflated once more and
-// its check value compared. The chunk layout has been checked already.
+// its check value compared. The chunk layout up to IEND has been checked
+// already; what follows IEND is anyone's bytes and is not read.
 bool pngChecksumHolds(const uint8_t* bytes, size_t size) {
     std::vector<uint8_t> zlib;
     for (size_t at = 8; at + 12 <= size;) {
         const uint32_t length = be32(bytes + at);
+        if (length > size - at - 12 || std::memcmp(bytes + at + 4, "IEND", 4) == 0) break;
         if (std::memcmp(bytes + at + 4, "IDAT", 4) == 0) zlib.insert(zlib.end(), bytes + at + 8, bytes + at + 8 + length);
         at += 12 + size_t(length);
     }
