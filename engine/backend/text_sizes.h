@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "engine/renderer.h"
+
 namespace engine::backend {
 
 // Longest side of a label image; larger labels are cut, not refused (and
@@ -16,5 +18,8 @@ inline constexpr const char* kFallbackFont = "fonts/msyh.ttf";
 bool looksLikeFontName(const std::string& name);
 // Points at a pixel scale as whole pixels (0 for nothing drawable).
 int textPixels(float points, float scale);
+// Gives a label image of the size already set on it its pixels: white with
+// no coverage, the height cut to kMaxImagePixels. False when it is empty.
+bool clearTextImage(Image& image);
 
 }  // namespace engine::backend

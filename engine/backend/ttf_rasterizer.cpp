@@ -67,14 +67,7 @@ public:
             textW = std::max(textW, w);
         }
         image.width = style.dimensions.width > 0 ? textPixels(style.dimensions.width, pixelScale) : std::min(textW, kMaxTextSide);
-        if (image.width <= 0 || image.height <= 0) return {};
-        if (int64_t(image.width) * image.height > kMaxImagePixels) image.height = int(kMaxImagePixels / image.width);
-        // White with no coverage; four-byte copies let the compiler fill it in wide stores.
-        const size_t pixelCount = size_t(image.width) * size_t(image.height);
-        image.rgba.resize(pixelCount * 4);
-        static const uint8_t clearWhite[4] = {255, 255, 255, 0};
-        uint8_t* out = image.rgba.data();
-        for (size_t i = 0; i < pixelCount; ++i) std::memcpy(out + i * 4, clearWhite, 4);
+        if (!clearTextImage(image)) return {};
 
         for (size_t i = first; i < last; ++i) {
             if (lines[i].empty()) continue;

@@ -153,12 +153,7 @@ public:
         Image image;
         image.width = style.dimensions.width > 0 ? textPixels(style.dimensions.width, pixelScale) : std::min(textW, kMaxTextSide);
         image.height = style.dimensions.height > 0 ? textPixels(style.dimensions.height, pixelScale) : std::min(textH, kMaxTextSide);
-        if (image.width <= 0 || image.height <= 0) return {};
-        if (int64_t(image.width) * image.height > kMaxImagePixels) image.height = int(kMaxImagePixels / image.width);
-        const size_t pixelCount = size_t(image.width) * size_t(image.height);
-        image.rgba.resize(pixelCount * 4);
-        static const uint8_t clearWhite[4] = {255, 255, 255, 0};
-        for (size_t i = 0; i < pixelCount; ++i) std::memcpy(image.rgba.data() + i * 4, clearWhite, 4);
+        if (!clearTextImage(image)) return {};
 
         int top = 0;
         if (style.vAlign == TextVAlign::Center) top = (image.height - textH) / 2;
