@@ -27,7 +27,9 @@ struct WindowConfig {
     // Where frames are drawn: through SDL's renderer on the window, or by
     // SDL's software renderer in memory with only the changed parts copied
     // to the window. Automatic takes memory when SDL's renderer would draw
-    // with the CPU anyway (no GPU) and SDL_RENDER_DRIVER names none.
+    // with the CPU anyway: SDL_RENDER_DRIVER=software, or, when it names
+    // none, no GPU (no render node: no GL context is made at all) or a GL
+    // that rasterizes in software.
     enum class Drawing { Automatic, Renderer, Memory } drawing = Drawing::Automatic;
     // Called from pollEvents when the window is minimised or loses the
     // focus, and when it is back and focused; either may be empty.
@@ -55,6 +57,8 @@ std::unique_ptr<View> makeOffscreenView(int width, int height);
 // SDL_mixer output; null when no audio device can be opened. Effects play
 // at their own pitch (SDL_mixer has no pitch control).
 std::unique_ptr<AudioBackend> makeMixerAudio();
+// Whether SDL_mixer's output device is open now (it closes while silent).
+bool isAudioDeviceOpen();
 // SDL_ttf text; null when SDL_ttf cannot start.
 std::unique_ptr<TextRasterizer> makeTtfRasterizer();
 
