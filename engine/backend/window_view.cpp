@@ -162,7 +162,11 @@ private:
     // Full screen keeps the canvas: the letterbox grows around it.
     void toggleFullscreen() {
         bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+        if (!full) SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        // With no window manager to restore it, the window would keep the
+        // screen's size; with one, this asks for what it restores anyway.
+        if (full && windowedW_ > 0 && windowedH_ > 0) SDL_SetWindowSize(window_, windowedW_, windowedH_);
         applyMinimumSize();
         // Without a window manager no size event may follow the change.
         reshowDue_ = true;
@@ -213,6 +217,7 @@ private:
     std::function<void()> onBackground_, onForeground_;
     bool minimized_ = false, focusLost_ = false, touching_ = false, reshowDue_ = false;
     SDL_Keycode toggleKey_ = 0;
+    int windowedW_ = 0, windowedH_ = 0;  // before full screen
 };
 
 // The largest 9:16 canvas inside w x h: the game is laid out for that shape,

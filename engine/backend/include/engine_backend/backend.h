@@ -41,7 +41,16 @@ struct WindowConfig {
 bool initVideo(bool headless);
 // For a window: never SDL's fallback to drivers that show nothing
 // (offscreen, dummy) unless SDL_VIDEODRIVER names one. False without a display.
+// Also makes SIGINT and SIGTERM (and SIGHUP, unless ignored) a quit the
+// loop sees in any state, paused or not; a second signal, or a quit that
+// takes more than 5 s, ends the process with 128 + the signal.
 bool initDisplayVideo();
+// The signal that asked the program to quit; 0 when none did.
+int quitSignal();
+// When the connection to the X display breaks, lastWords runs (close what
+// must not be lost, say why) and the process ends at once with status 1,
+// without running exit handlers that would wait on the dead connection.
+void setDisplayLostHandler(std::function<void()> lastWords);
 void shutdownVideo();
 
 // A resizable window no smaller than the minimum; the canvas keeps its size
