@@ -2,9 +2,11 @@
 // frame loop's pacing on a fake clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "engine/action.h"
@@ -65,13 +67,17 @@ public:
     Size frameSize() const override { return {kW, kH}; }
     Renderer& renderer() override { return renderer_; }
     bool pollEvents() override {
+        if (onPoll) std::exchange(onPoll, nullptr)();
         while (!taps.empty() && taps.front() <= clock_.t) {
             Director::instance().keyReleased(kKeyEnter);
             taps.erase(taps.begin());
         }
         return true;
     }
-    void present() override { presentTimes.push_back(clock_.t); }
+    void present() override {
+        presentTimes.push_back(clock_.t);
+        if (presentTimes.size() == stallAtPresent) clock_.t += stallSeconds;
+    }
     void waitForEvents(double seconds) override {
         waits.push_back(seconds);
         double until = seconds < 0 ? std::numeric_limits<double>::infinity() : clock_.t + seconds;
@@ -82,6 +88,11 @@ public:
 
     FrameCounter renderer_;
     std::vector<double> taps, presentTimes, waits;
+    // A window event the next poll delivers (focus back, say).
+    std::function<void()> onPoll;
+    // One present that blocks (a dragged window, a stalled compositor).
+    size_t stallAtPresent = 0;
+    double stallSeconds = 0;
 
 private:
     FakeClock& clock_;
@@ -277,27 +288,76 @@ TEST_F(DrawOnChange, PostingATaskWakesTheLoop) {
 
 class Loop : public DrawOnChange {
 protected:
-    // Runs the loop until the fake clock passes `seconds` from now.
-    void runFor(FrameLoop& loop, double seconds) {
+    // Runs the loop until the fake clock passes `seconds` from now; the
+    // number of turns it took.
+    long runFor(FrameLoop& loop, double seconds) {
         const double end = clock.t + seconds;
-        for (long turns = 0; clock.t < end; ++turns) {
-            ASSERT_LT(turns, 100000) << "the loop turns without time passing";
-            ASSERT_TRUE(loop.turn());
+        long turns = 0;
+        for (; clock.t < end; ++turns) {
+            EXPECT_LT(turns, 100000) << "the loop turns without time passing";
+            if (turns >= 100000 || !loop.turn()) break;
             loop.wait();
         }
+        return turns;
     }
 };
 
-TEST_F(Loop, APresentThatReturnsAtOnceStillGetsOneFrameAnInterval) {
-    Sprite* mover = solid(10, 10, 5, 5);
-    scene->addChild(mover);
-    mover->runAction(RepeatForever::create(Sequence::create({MoveBy::create(1, {100, 0}), MoveBy::create(1, {-100, 0})})));
-    FrameLoop loop(clock);
-    runFor(loop, 5);
-    const auto& times = view_->presentTimes;
-    ASSERT_GE(times.size(), 2u);
-    for (size_t i = 1; i < times.size(); ++i) ASSERT_GE(times[i] - times[i - 1], kFrame - 1e-9) << "present " << i;
-    EXPECT_NEAR(double(times.size()), 5 * 60, 2);
+TEST_F(Loop, PresentsComeOneIntervalApartWhateverThePresentDoes) {
+    struct Case {
+        const char* what;
+        size_t stallAt;
+        double stall;
+    };
+    // A present that returns at once (no vsync), and one that blocks for half
+    // a second: afterwards the loop keeps its interval instead of rushing
+    // through the frames it missed.
+    for (const Case& c : {Case{"returns at once", 0, 0}, Case{"blocks once", 30, 0.5}}) {
+        SetUp();
+        Sprite* mover = solid(10, 10, 5, 5);
+        scene->addChild(mover);
+        mover->runAction(RepeatForever::create(Sequence::create({MoveBy::create(1, {100, 0}), MoveBy::create(1, {-100, 0})})));
+        view_->stallAtPresent = c.stallAt;
+        view_->stallSeconds = c.stall;
+        FrameLoop loop(clock);
+        const long turns = runFor(loop, 5);
+        // Turns that find nothing new to show are not free either.
+        EXPECT_NEAR(double(turns), (5 - c.stall) * 60, 3) << c.what;
+        const auto& times = view_->presentTimes;
+        ASSERT_GE(times.size(), 2u) << c.what;
+        for (size_t i = 1; i < times.size(); ++i)
+            ASSERT_GE(times[i] - times[i - 1], kFrame - 1e-9) << c.what << ": present " << i;
+        EXPECT_NEAR(double(times.size()), (5 - c.stall) * 60, 2) << c.what;
+    }
+}
+
+TEST_F(Loop, AStoppedLoopGoesOnWhenStartedAgainWithoutInput) {
+    // A moving scene, and a still one whose window was resized while stopped.
+    for (bool moving : {true, false}) {
+        SetUp();
+        const char* what = moving ? "moving" : "still, resized while stopped";
+        Sprite* mover = solid(0, 10, 5, 5);
+        scene->addChild(mover);
+        if (moving) mover->runAction(MoveBy::create(10, {1000, 0}));
+        FrameLoop loop(clock);
+        runFor(loop, 1);
+        auto& d = Director::instance();
+        d.stopAnimation();
+        loop.turn();
+        loop.wait();  // minimised for as long as the window system likes
+        if (!moving) d.invalidateFrame();
+        const float stoppedAt = mover->getPositionX();
+        const uint64_t drawn = d.framesDrawn();
+
+        view_->onPoll = [&d] { d.startAnimation(); };  // focus back, no input
+        view_->waits.clear();
+        ASSERT_TRUE(loop.turn()) << what;
+        loop.wait();
+        EXPECT_EQ(std::count(view_->waits.begin(), view_->waits.end(), -1.0), 0) << what << ": waited for input";
+        runFor(loop, 0.5);
+        EXPECT_GT(d.framesDrawn(), drawn) << what << ": the picture was not drawn again";
+        // From where it stopped: the time away is not game time.
+        if (moving) EXPECT_NEAR(mover->getPositionX() - stoppedAt, 50, 3);
+    }
 }
 
 TEST_F(Loop, NothingMovingMeansSleepingUntilTheTimerOrInput) {
