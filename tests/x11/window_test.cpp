@@ -153,8 +153,7 @@ TEST_P(PausedPicture, ShowsTheCanvasItDrewBefore) {
     START_OR_RETURN(startDesktop(kase.windowManager));
     START_OR_RETURN(startGame(drawing));
     settled();
-    focusAway();
-    const Picture before = still();
+    const Picture before = focusAway();
     ASSERT_EQ(pixelsOf(before, kCoverColor), 0) << "the game draws the cover's colour";
     kase.disturb(*this, window);
     const int w = kase.width ? kase.width : kWindowW, h = kase.height ? kase.height : kWindowH;
@@ -186,8 +185,8 @@ struct ResumeCase {
     const char* name;
     bool windowManager;
     std::function<void(WindowCase&)> pause, resume;
-    // Whether the paused window is there to look at.
-    bool shownWhilePaused = true;
+    // Whether pause leaves the window to be seen standing still.
+    bool stillAfterPause = true;
 };
 
 void PrintTo(const ResumeCase& c, std::ostream* os) { *os << c.name; }
@@ -195,9 +194,10 @@ void PrintTo(const ResumeCase& c, std::ostream* os) { *os << c.name; }
 class Resumes : public WindowCase, public testing::WithParamInterface<std::tuple<ResumeCase, Drawing>> {};
 
 const ResumeCase kResumeCases[] = {
-    {"FocusAwayAndBack", false, [](WindowCase& c) { c.focusAway(); }, [](WindowCase& c) { c.focusGame(); }},
+    {"FocusAwayAndBack", false, [](WindowCase& c) { c.focusAway(); }, [](WindowCase& c) { c.focusGame(); },
+     false},
     {"FocusAwayAndBackUnderOpenbox", true, [](WindowCase& c) { c.focusAway(); },
-     [](WindowCase& c) { c.focusGame(); }},
+     [](WindowCase& c) { c.focusGame(); }, false},
     // openbox gives the new window the focus, and the game its focus back
     // when that window closes.
     {"WindowOpenedOverItAndClosedUnderOpenbox", true,
@@ -225,8 +225,7 @@ TEST_P(Resumes, AndGoesOnWithNoInput) {
     START_OR_RETURN(startGame(drawing));
     const Picture before = settled();
     kase.pause(*this);
-    // Paused: the picture stands still.
-    if (kase.shownWhilePaused) still();
+    if (kase.stillAfterPause) still();
     kase.resume(*this);
     expectResumed(before);
 }

@@ -59,26 +59,42 @@ void X11Case::startGame(const Drawing& drawing, const std::vector<std::string>& 
     ASSERT_TRUE(game->started());
     ASSERT_TRUE(eventually([&] { return (window = x->windowOf(game->pid())) != 0; }))
         << "the game's window never showed; it said:\n" << errors();
-    ASSERT_TRUE(eventually([&] {
-        auto p = shot();
+    std::optional<Picture> p;
+    bool shown = eventually([&] {
+        // Looked for again: a window SDL shows while it starts may go.
+        window = x->windowOf(game->pid());
+        p = shot();
         return p && p->width == kWindowW && pixelsOf(*p, kRootColor) == 0 && pixelsOf(*p, 0) < long(p->pixels.size());
-    })) << "the game's window never showed a picture";
+    });
+    if (!shown && p) keepPicture(*p, "start");
+    ASSERT_TRUE(shown) << "the game's window never showed a picture: "
+                       << (p ? std::to_string(p->width) + "x" + std::to_string(p->height) + ", " +
+                                   std::to_string(pixelsOf(*p, kRootColor)) + " px of the desktop, " +
+                                   std::to_string(pixelsOf(*p, 0)) + " px black"
+                             : std::string("none to be had"));
 }
 
 std::optional<Picture> X11Case::shot() { return x->capture(window); }
 
-Picture X11Case::still() {
+std::optional<Picture> X11Case::stillWithin(std::chrono::milliseconds limit) {
     std::optional<Picture> last;
     int same = 0;
-    bool settled = eventually([&] {
-        auto now = shot();
-        same = now && last && differingPixels(*now, *last) == 0 ? same + 1 : 0;
-        last = now;
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        return same >= 3;
-    });
-    EXPECT_TRUE(settled) << "the window's picture never stopped changing";
-    return last.value_or(Picture{});
+    bool settled = eventually(
+        [&] {
+            auto now = shot();
+            same = now && last && differingPixels(*now, *last) == 0 ? same + 1 : 0;
+            last = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            return same >= 3;
+        },
+        limit);
+    return settled ? last : std::nullopt;
+}
+
+Picture X11Case::still() {
+    auto p = stillWithin(std::chrono::seconds(20));
+    EXPECT_TRUE(p) << "the window's picture never stopped changing";
+    return p.value_or(Picture{});
 }
 
 bool X11Case::movesOn(const Picture& from) {
@@ -97,11 +113,21 @@ void X11Case::focusGame() {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
 }
 
-void X11Case::focusAway() {
-    // The game must have had the focus to lose it.
-    focusGame();
-    if (wm) x->activate(other);
-    else x->focus(other);
+Picture X11Case::focusAway() {
+    std::optional<Picture> paused;
+    bool ok = eventually(
+        [&] {
+            // The game must have had the focus to lose it; a loaded machine
+            // may still let SDL see both changes at once, and drop them.
+            focusGame();
+            if (wm) x->activate(other);
+            else x->focus(other);
+            paused = stillWithin(std::chrono::seconds(3));
+            return paused.has_value();
+        },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(ok) << "the game never paused when it lost the focus";
+    return paused.value_or(Picture{});
 }
 
 std::string X11Case::errors() const {

@@ -46,14 +46,16 @@ protected:
     // The window's picture once it stops changing; fails the test when it
     // never does.
     Picture still();
+    std::optional<Picture> stillWithin(std::chrono::milliseconds limit);
     // Whether the window's picture leaves `from` within the limit.
     bool movesOn(const Picture& from);
     // Takes the keyboard focus away from the game, as clicking another
-    // window does, so the game pauses.
-    void focusAway();
+    // window does, and returns the paused game's picture.
+    Picture focusAway();
     void focusGame();
     std::string errors() const;
     bool seededRecordIntact() const;
+    // With BRINDLE_X11_PICTURES=DIR a failing case leaves its pictures there.
     void keepPicture(const Picture& p, const std::string& name) const;
 
     TempDir dir;
