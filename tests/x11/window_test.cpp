@@ -24,7 +24,6 @@ public:
     using X11Case::focusAway;
     using X11Case::focusGame;
     using X11Case::window;
-    using X11Case::still;
     using X11Case::x;
     Window coverWindow = 0;
 
@@ -92,7 +91,7 @@ struct PausedCase {
     const char* name;
     bool windowManager;
     // Disturbs the paused window and puts it back.
-    std::function<void(WindowCase&, Window&)> disturb;
+    std::function<void(WindowCase&)> disturb;
     // The window's size afterwards; 0: as it was.
     int width = 0, height = 0;
 };
@@ -101,31 +100,32 @@ void PrintTo(const PausedCase& c, std::ostream* os) { *os << c.name; }
 
 class PausedPicture : public WindowCase, public testing::WithParamInterface<std::tuple<PausedCase, Drawing>> {};
 
+PausedCase resized(const char* name, int w, int h) {
+    return {name, false, [w, h](WindowCase& c) { c.x->resize(c.window, w, h); }, w, h};
+}
+
 const PausedCase kPausedCases[] = {
     {"CoveredAndUncovered", false,
-     [](WindowCase& c, Window&) { c.x->destroy(c.cover()); }},
+     [](WindowCase& c) { c.x->destroy(c.cover()); }},
     {"CoveredAndUncoveredUnderOpenbox", true,
-     [](WindowCase& c, Window&) { c.x->destroy(c.cover()); }},
+     [](WindowCase& c) { c.x->destroy(c.cover()); }},
     {"UnmappedAndMapped", false,
-     [](WindowCase& c, Window& window) {
-         c.x->unmap(window);
+     [](WindowCase& c) {
+         c.x->unmap(c.window);
          EXPECT_TRUE(eventually([&] {
-             auto g = c.x->geometry(window);
+             auto g = c.x->geometry(c.window);
              return g && !g->viewable;
          }));
-         c.x->map(window);
+         c.x->map(c.window);
      }},
     // The canvas at its own scale between bars at the sides, above and below,
     // and scaled down.
-    {"ResizedWider", false, [](WindowCase& c, Window& w) { c.x->resize(w, 800, 960); },
-     800, 960},
-    {"ResizedTaller", false, [](WindowCase& c, Window& w) { c.x->resize(w, 540, 1060); },
-     540, 1060},
-    {"ResizedSmaller", false, [](WindowCase& c, Window& w) { c.x->resize(w, 360, 800); },
-     360, 800},
+    resized("ResizedWider", 800, 960),
+    resized("ResizedTaller", 540, 1060),
+    resized("ResizedSmaller", 360, 800),
 };
 
-// Bars black (a pixel's seam left for a scaler's rounding), nothing of the
+// Bars black (but for a seam of two pixels, a scaler's rounding), nothing of the
 // desktop or the cover, and inside the letterbox the canvas as it was.
 std::string letterboxFault(const Picture& now, const Picture& canvas) {
     Box b = letterbox(canvas.width, canvas.height, now.width, now.height);
@@ -155,7 +155,7 @@ TEST_P(PausedPicture, ShowsTheCanvasItDrewBefore) {
     settled();
     const Picture before = focusAway();
     ASSERT_EQ(pixelsOf(before, kCoverColor), 0) << "the game draws the cover's colour";
-    kase.disturb(*this, window);
+    kase.disturb(*this);
     const int w = kase.width ? kase.width : kWindowW, h = kase.height ? kase.height : kWindowH;
     ASSERT_TRUE(eventually([&] { return hasSize(w, h); })) << "the window never became " << w << "x" << h;
     std::string fault;

@@ -3,6 +3,7 @@
 #include "engine_backend/backend.h"
 #include "util/SaveData.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -38,7 +39,7 @@ void X11Case::startDesktop(bool windowManager) {
     other = x->openWindow(0, 0, 160, 160, 0x406080);
 }
 
-void X11Case::startGame(const Drawing& drawing, const std::vector<std::string>& env) {
+void X11Case::startGame(const Drawing& drawing) {
     dataDir = (dir.path() / "data").string();
     std::filesystem::create_directories(dataDir);
     {
@@ -47,15 +48,15 @@ void X11Case::startGame(const Drawing& drawing, const std::vector<std::string>& 
         ASSERT_TRUE(store->setBool(kKeyAppLaunched, true));
         ASSERT_TRUE(store->setInt(kKeyOBestLevel, kSeededLevel));
     }
-    std::vector<std::string> all = {"DISPLAY=" + server->display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-                                    std::string("SDL_RENDER_DRIVER=") + drawing.renderDriver,
-                                    desktoptest::pathWithoutUserSystemd()};
-    all.insert(all.end(), env.begin(), env.end());
+    const std::vector<std::string> env = {"DISPLAY=" + server->display(), "SDL_VIDEODRIVER=x11",
+                                          "SDL_AUDIODRIVER=dummy",
+                                          std::string("SDL_RENDER_DRIVER=") + drawing.renderDriver,
+                                          desktoptest::pathWithoutUserSystemd()};
     game = std::make_unique<childproc::Child>(
         std::vector<std::string>{BRINDLECAP_EXE, "--data-dir", dataDir, "--window",
                                  std::to_string(kWindowW) + "x" + std::to_string(kWindowH), "--feed-url",
                                  "http://127.0.0.1:9/feed.json"},
-        all, (dir.path() / "stderr.txt").string());
+        env, (dir.path() / "stderr.txt").string());
     ASSERT_TRUE(game->started());
     ASSERT_TRUE(eventually([&] { return (window = x->windowOf(game->pid())) != 0; }))
         << "the game's window never showed; it said:\n" << errors();

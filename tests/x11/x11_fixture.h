@@ -41,7 +41,7 @@ protected:
     // Skips when Xvfb, or openbox when asked for, is not installed.
     void startDesktop(bool windowManager);
     // Starts the game and waits for its window to show a picture.
-    void startGame(const Drawing& drawing, const std::vector<std::string>& env = {});
+    void startGame(const Drawing& drawing);
     std::optional<Picture> shot();
     // The window's picture once it stops changing; fails the test when it
     // never does.
