@@ -3,6 +3,8 @@
 // it had stored still there; and what it starts to draw with.
 #include <dirent.h>
 
+#include <gmock/gmock.h>
+
 #include <fstream>
 
 #include "x11_fixture.h"
@@ -53,7 +55,7 @@ TEST_P(DisplayLost, EndsTheGameWithOneLineAndItsDataKept) {
     if (!status) return;
     ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
     EXPECT_EQ(WEXITSTATUS(*status), 1);
-    EXPECT_NE(errors().find("brindlecap: lost the display\n"), std::string::npos) << errors();
+    EXPECT_THAT(errors(), testing::HasSubstr("brindlecap: lost the display\n"));
     EXPECT_TRUE(seededRecordIntact());
 }
 
