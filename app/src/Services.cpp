@@ -43,7 +43,7 @@ std::vector<std::string> installDesktopServices(const RuntimeConfig& config) {
         if (config.headless)
             outlets.notify = [](const std::string&, const std::string&) { return false; };
         else
-            outlets.timerUnitDir = platform::reachableUserUnitDir();
+            outlets.userTimers = true;
         platform::setJavaSide(platform::makeDesktopHost(config.dataDir, std::move(outlets)));
     }
     return problems;
