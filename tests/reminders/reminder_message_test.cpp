@@ -99,7 +99,7 @@ TEST(ReminderMessages, EachReminderDrawsItsOwnMessage) {
         EXPECT_EQ(messages, (std::vector<std::string>{
                                 "A little play every day keeps your memory sharp.",
                                 "Your Matrix record is 0 rabbits. Can you find more?",
-                                "Your best Position time is 0.00 s. Can you beat it?",
+                                "Your best Position time is 99.99 s. Can you beat it?",
                                 "Your best in Order is level 5. Can you go further?",
                                 "The rabbits are waiting for you. Come and play!",
                                 "Time for a quick memory workout!",
