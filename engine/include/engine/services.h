@@ -59,6 +59,23 @@ public:
 RandomSource& randomSource();
 void setRandomSource(std::shared_ptr<RandomSource> source);  // null restores the default
 uint32_t random32();
+// Seeded runs give some draws a stream of their own, so that they replay
+// whatever else drew before: a draw made while a RandomStream scope of a
+// name is open on its thread comes from that name's stream, made on first
+// use by the factory. With no factory installed (unseeded runs), or once
+// setRandomSource installs another source, a scope changes nothing.
+using RandomStreamFactory = std::function<std::shared_ptr<RandomSource>(const std::string& name)>;
+void setRandomStreams(RandomStreamFactory factory);  // null: none
+class RandomStream {
+public:
+    explicit RandomStream(const char* name);
+    ~RandomStream();
+    RandomStream(const RandomStream&) = delete;
+    RandomStream& operator=(const RandomStream&) = delete;
+
+private:
+    const char* previous_;
+};
 
 class WallClock {
 public:
