@@ -3,6 +3,7 @@
 // may not open are not damaged: they stay exactly as they are.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -87,12 +88,17 @@ TEST_P(DamagedFileTest, IsKeptAsideAndAFreshStoreStartsOnDefaults) {
     const std::string wal = GetParam().wal ? GetParam().wal() : "";
     if (!wal.empty()) writeBytes(path + "-wal", wal);
 
+    ::testing::internal::CaptureStderr();
     engine::setKeyValueStore(engine::backend::openSqliteStore(path));
+    const std::string said = ::testing::internal::GetCapturedStderr();
     expectFirstLaunchDefaults();
     EXPECT_EQ(SaveData::loadString("key1"), "") << "old data leaked into the fresh store";
 
     auto aside = asideFiles(dir.path(), "settings.db");
     ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(path + " was damaged or not the game's; kept as " + aside[0].string()), std::string::npos)
+        << said;
     EXPECT_TRUE(readBytes(aside[0]) == damaged) << "the kept file was changed";
     if (!wal.empty()) {
         EXPECT_TRUE(readBytes(aside[0].string() + "-wal") == wal) << "the log was not kept with it";
