@@ -339,7 +339,10 @@ run_tests() {
   run_bg timeout --kill-after=10 "${2:-$limit}" ctest --test-dir "$build" -j"$jobs" -I "0,0,0,$nums" \
     --timeout "$limit" ${3:-} >"$work/test.out" 2>&1
 }
-failed_names() { sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (.*)$/\1/p' "$work/test.out"; }
+# The tests ctest lists as failed (not those it lists as skipped or disabled).
+failed_names() {
+  sed -n '/^The following tests FAILED:/,/^Errors while running CTest/s/^[[:space:]]*[0-9]* - \(.*\) (.*)$/\1/p' "$work/test.out"
+}
 
 echo "mutants.sh: $total mutants in the lines changed since $base ($(git rev-parse --short "$base")); build $build"
 echo "building the unchanged tree..."
