@@ -112,8 +112,9 @@ TEST_P(PartialFrames, MovingNodesLeaveNoTrailsAndTouchNothingElse) {
         director.step(1.0 / 60);
         ASSERT_FALSE(director.repaintedAreas().empty()) << "frame " << i << " was drawn whole";
         // Now and then a frame is drawn but never shown (the loop ended,
-        // a present was skipped): the next copy must not take only its own areas.
-        if (i % 7 != 3) view->present();
+        // a present was skipped): the next copy must not take only its own
+        // areas. The last such frame is the one before the picture is read.
+        if (i != 3 && i != 10 && i != 18) view->present();
     }
     Image partial = read();
     Image shown = GetParam().windowInMemory ? windowPixels() : Image();
