@@ -77,6 +77,11 @@ int runWindowed(const CommandLine& options, const RuntimeConfig& config) {
         return 2;
     }
     for (const auto& problem : installDesktopServices(config)) std::fprintf(stderr, "brindlecap: %s\n", problem.c_str());
+    engine::backend::setDisplayLostHandler([] {
+        std::fputs("brindlecap: lost the display\n", stderr);
+        // Closed as a quit closes it: a write held back is written now.
+        engine::setKeyValueStore(nullptr);
+    });
 
     engine::backend::WindowConfig window;
     window.width = options.windowWidth;
@@ -117,7 +122,9 @@ int runWindowed(const CommandLine& options, const RuntimeConfig& config) {
     waitForBackgroundWork();
     shutdownDesktopServices();
     engine::backend::shutdownVideo();
-    return 0;
+    // Asked to end by a signal: said the way a shell expects.
+    const int signo = engine::backend::quitSignal();
+    return signo ? 128 + signo : 0;
 }
 
 int listReminders(const std::string& dataDir) {

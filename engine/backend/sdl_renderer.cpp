@@ -399,15 +399,28 @@ void SdlRenderer::endFrame() {
     clipped_ = false;
     if (onCanvas_) {
         onCanvas_ = false;
-        SDL_SetRenderTarget(renderer_, nullptr);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_Rect whole{0, 0, int(canvas_.width), int(canvas_.height)};
-        SDL_RenderCopy(renderer_, canvasTexture_, nullptr, &whole);
+        copyCanvasToOutput();
     }
     callsLastFrame_ = callsThisFrame_;
     SDL_RenderFlush(renderer_);
     if (presents_) framePending_ = true;
+}
+
+void SdlRenderer::copyCanvasToOutput() {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_Rect whole{0, 0, int(canvas_.width), int(canvas_.height)};
+    SDL_RenderCopy(renderer_, canvasTexture_, nullptr, &whole);
+}
+
+bool SdlRenderer::showKept() {
+    if (!presents_ || !canvasKept_ || !canvasTexture_) return false;
+    copyCanvasToOutput();
+    SDL_RenderFlush(renderer_);
+    framePending_ = false;
+    SDL_RenderPresent(renderer_);
+    return true;
 }
 
 void SdlRenderer::present() {

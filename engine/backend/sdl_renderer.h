@@ -40,6 +40,9 @@ public:
 
     // Shows the finished frame of a window renderer (no-op when none waits).
     void present();
+    // Shows the last whole frame again from the kept canvas, letterboxed
+    // for the output's size now; false when no canvas is kept.
+    bool showKept();
     SDL_Renderer* sdl() const { return renderer_; }
 
     // Texture bookkeeping used by the handles.
@@ -67,6 +70,7 @@ private:
     void flush();
     void startFrame();
     bool useCanvas();
+    void copyCanvasToOutput();
     SDL_Texture* textureFor(const Texture& texture);
     SDL_Texture* upload(const Image& image);
     // A texture's pixels as RGBA; empty on failure.

@@ -1,9 +1,19 @@
-// Start and stop of SDL's video and event subsystems, and the clipboard
-// they hold.
+// Start and stop of SDL's video and event subsystems, the clipboard they
+// hold, and the ends that do not come as a window's close: a quit signal,
+// and a display connection that broke.
 #include <SDL.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "engine/services.h"
 #include "engine_backend/backend.h"
@@ -12,7 +22,83 @@ namespace engine::backend {
 
 namespace {
 bool videoUp = false;
+
+// ---- quit signals ----
+
+int signalPipe[2] = {-1, -1};
+std::atomic<int> quitSignalSeen{0};
+// How long an orderly quit may take once a signal asked for it.
+constexpr int kQuitGraceMs = 5000;
+
+void onQuitSignal(int signo) {
+    const int saved = errno;
+    const unsigned char byte = static_cast<unsigned char>(signo);
+    ssize_t ignored = write(signalPipe[1], &byte, 1);
+    (void)ignored;
+    errno = saved;
 }
+
+// Turns the first signal into a quit event the loop sees in any state,
+// and ends the process if the quit has not ended it in time or a second
+// signal comes.
+void watchSignals() {
+    unsigned char signo = 0;
+    while (read(signalPipe[0], &signo, 1) != 1)
+        if (errno != EINTR) return;
+    quitSignalSeen = signo;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    pollfd next{signalPipe[0], POLLIN, 0};
+    int ready;
+    do ready = poll(&next, 1, kQuitGraceMs);
+    while (ready < 0 && errno == EINTR);
+    _exit(128 + signo);
+}
+
+void installQuitSignals() {
+    static bool installed = false;
+    if (installed || pipe(signalPipe) != 0) return;
+    installed = true;
+    for (int fd : signalPipe) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    struct sigaction action {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signo : {SIGINT, SIGTERM}) sigaction(signo, &action, nullptr);
+    // Kept away from nohup's players.
+    struct sigaction was {};
+    if (sigaction(SIGHUP, nullptr, &was) == 0 && was.sa_handler != SIG_IGN) sigaction(SIGHUP, &action, nullptr);
+    std::thread(watchSignals).detach();
+}
+
+// ---- a broken display connection ----
+
+std::function<void()> displayLostWords;
+
+// Xlib's default would exit() through every exit handler, and SDL's
+// teardown among them waits on the dead connection for ever.
+int onDisplayIoError(void*) {
+    if (displayLostWords) displayLostWords();
+    _exit(1);
+}
+
+void watchDisplayConnection() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string(driver) != "x11") return;
+    // SDL loaded Xlib for its own use; its handler is process-wide.
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!xlib) return;
+    using IoErrorHandler = int (*)(void*);
+    using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
+    if (auto set = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(onDisplayIoError);
+    dlclose(xlib);  // still loaded: SDL holds it
+}
+}  // namespace
+
+void setDisplayLostHandler(std::function<void()> lastWords) { displayLostWords = std::move(lastWords); }
+
+int quitSignal() { return quitSignalSeen; }
 
 bool initVideo(bool headless) {
     if (videoUp) return true;
@@ -31,8 +117,8 @@ bool initVideo(bool headless) {
     return true;
 }
 
-bool initDisplayVideo() {
-    if (videoUp) return true;
+namespace {
+bool startDisplayVideo() {
     if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen && *chosen) return initVideo(false);
     // Every built-in driver except those that show nothing, and Wayland
     // when it could not find a compositor anyway (its library would say
@@ -51,6 +137,17 @@ bool initDisplayVideo() {
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     videoUp = up;
     return up;
+}
+}  // namespace
+
+bool initDisplayVideo() {
+    if (videoUp) return true;
+    // SDL's own handlers only queue a quit that a stopped loop never reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (!startDisplayVideo()) return false;
+    installQuitSignals();
+    watchDisplayConnection();
+    return true;
 }
 
 void shutdownVideo() {

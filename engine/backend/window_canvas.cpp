@@ -66,6 +66,30 @@ Vec2 WindowCanvas::toCanvas(int x, int y) const {
     return {cx, float(canvas_->h) - cy};
 }
 
+void WindowCanvas::showWhole() {
+    SDL_Surface* shown = SDL_GetWindowSurface(window_);
+    if (!shown) return;
+    // What the window holds now is the newest frame, whole.
+    copied_ = Director::instance().framesDrawn();
+    copiedW_ = shown->w;
+    copiedH_ = shown->h;
+    copyWhole(shown);
+}
+
+void WindowCanvas::copyWhole(SDL_Surface* shown) {
+    const Uint32 black = SDL_MapRGB(shown->format, 0, 0, 0);
+    SDL_Rect at = shownAt(shown->w, shown->h);
+    if (at.w != canvas_->w || at.h != canvas_->h) {
+        // A window of another scale: the whole canvas, scaled into the letterbox.
+        SDL_FillRect(shown, nullptr, black);
+        SDL_BlitScaled(canvas_, nullptr, shown, &at);
+    } else {
+        if (at.x > 0 || at.y > 0) SDL_FillRect(shown, nullptr, black);  // the bars
+        SDL_BlitSurface(canvas_, nullptr, shown, &at);
+    }
+    SDL_UpdateWindowSurface(window_);
+}
+
 void WindowCanvas::present() {
     const Director& director = Director::instance();
     const uint64_t frame = director.framesDrawn();
@@ -76,20 +100,10 @@ void WindowCanvas::present() {
     copied_ = frame;
     copiedW_ = shown->w;
     copiedH_ = shown->h;
-    const Uint32 black = SDL_MapRGB(shown->format, 0, 0, 0);
     SDL_Rect at = shownAt(shown->w, shown->h);
-    if (at.w != canvas_->w || at.h != canvas_->h) {
-        // A window of another scale: the whole canvas, scaled into the letterbox.
-        SDL_FillRect(shown, nullptr, black);
-        SDL_BlitScaled(canvas_, nullptr, shown, &at);
-        SDL_UpdateWindowSurface(window_);
-        return;
-    }
     const auto& areas = director.repaintedAreas();
-    if (!follows || areas.empty()) {
-        if (at.x > 0 || at.y > 0) SDL_FillRect(shown, nullptr, black);  // the bars
-        SDL_BlitSurface(canvas_, nullptr, shown, &at);
-        SDL_UpdateWindowSurface(window_);
+    if (!follows || areas.empty() || at.w != canvas_->w || at.h != canvas_->h) {
+        copyWhole(shown);
         return;
     }
     rects_.clear();

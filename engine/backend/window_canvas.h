@@ -29,6 +29,9 @@ public:
     // Copies the director's newest frame to the window: only the areas it
     // repainted when it follows the frame copied before, at the same size.
     void present();
+    // Copies the whole canvas again, letterboxed for the window's size now
+    // (the window system threw its pixels away, or resized it).
+    void showWhole();
     // A point in window coordinates, on the letterboxed canvas (y up).
     Vec2 toCanvas(int x, int y) const;
 
@@ -37,6 +40,7 @@ private:
     // Where the canvas is shown in a w x h window: the largest rectangle
     // of its shape, centred.
     SDL_Rect shownAt(int w, int h) const;
+    void copyWhole(SDL_Surface* shown);
 
     SDL_Window* window_;
     SDL_Surface* canvas_;

@@ -1,7 +1,10 @@
 // The desktop window: a letterboxed 9:16 canvas, mouse as the one touch,
 // keys as the engine's key codes, F11 and Alt+Enter for full screen, and
-// minimise or focus loss as background.
+// minimise or focus loss as background. Whatever the window system does to
+// the window (expose, map, resize, full screen), paused or not, it gets the
+// last picture again at once: a paused game draws nothing new.
 #include <SDL.h>
+#include <glob.h>
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +60,7 @@ public:
     bool pollEvents() override {
         bool open = true;
         SDL_Event e;
+        reshowDue_ = false;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
             case SDL_QUIT: open = false; break;
@@ -94,6 +98,7 @@ public:
             default: break;
             }
         }
+        if (reshowDue_ && open) reshow();
         return open;
     }
 
@@ -113,6 +118,25 @@ public:
     }
 
     void wake() override { wakeEventLoop(); }
+
+    // The last picture again, letterboxed for the window's size now,
+    // without stepping the game.
+    void reshow() {
+        if (canvas_) {
+            canvas_->showWhole();
+        } else if (!renderer_->showKept()) {
+            Director::instance().drawFrame();
+            renderer_->present();
+        }
+    }
+
+    // The window manager is told with every change of mode: SDL only
+    // passes a minimum to a resizable window that is not full screen, and
+    // making a GL renderer may replace the X window and its hints.
+    void applyMinimumSize() {
+        if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN))
+            SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
+    }
 
 private:
     SdlRenderer& drawer() const { return canvas_ ? canvas_->renderer() : *renderer_; }
@@ -138,16 +162,26 @@ private:
     // Full screen keeps the canvas: the letterbox grows around it.
     void toggleFullscreen() {
         bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+        if (!full) SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        // With no window manager to restore it, the window would keep the
+        // screen's size; with one, this asks for what it restores anyway.
+        if (full && windowedW_ > 0 && windowedH_ > 0) SDL_SetWindowSize(window_, windowedW_, windowedH_);
+        applyMinimumSize();
+        // Without a window manager no size event may follow the change.
+        reshowDue_ = true;
         Director::instance().invalidateFrame();
     }
 
     bool onWindowEvent(Uint8 event) {
         switch (event) {
         case SDL_WINDOWEVENT_CLOSE: return false;
+        // The window system may have thrown the pixels away.
         case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_MOVED: reshowDue_ = true; break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            // The window system may have thrown the pixels away.
+            reshowDue_ = true;
+            // A canvas kept at the old size is shown scaled until then.
             Director::instance().invalidateFrame();
             break;
         case SDL_WINDOWEVENT_MINIMIZED: setPaused(true, focusLost_); break;
@@ -155,7 +189,7 @@ private:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_SHOWN:
             setPaused(false, focusLost_);
-            Director::instance().invalidateFrame();
+            reshowDue_ = true;
             break;
         // Another window in front pauses the game just as minimising does.
         case SDL_WINDOWEVENT_FOCUS_LOST: setPaused(minimized_, true); break;
@@ -181,8 +215,9 @@ private:
     std::unique_ptr<SdlRenderer> renderer_;
     std::unique_ptr<WindowCanvas> canvas_;
     std::function<void()> onBackground_, onForeground_;
-    bool minimized_ = false, focusLost_ = false, touching_ = false;
+    bool minimized_ = false, focusLost_ = false, touching_ = false, reshowDue_ = false;
     SDL_Keycode toggleKey_ = 0;
+    int windowedW_ = 0, windowedH_ = 0;  // before full screen
 };
 
 // The largest 9:16 canvas inside w x h: the game is laid out for that shape,
@@ -221,15 +256,31 @@ SDL_Renderer* createRenderer(SDL_Window* window, bool vsync) {
     return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
-bool drawInMemory(const WindowConfig& config, SDL_Renderer* renderer) {
+// Whether this machine has a GPU a GL renderer could use at all.
+bool hasRenderNode() {
+    glob_t found{};
+    const bool any = glob("/dev/dri/renderD*", 0, nullptr, &found) == 0 && found.gl_pathc > 0;
+    globfree(&found);
+    return any;
+}
+
+enum class Choice { Memory, Renderer, AskTheRenderer };
+
+// Decided before any renderer is made where that is possible: a GL context
+// costs start-up time, memory and a driver's threads even when it is only
+// asked what it is and destroyed.
+Choice chooseDrawing(const WindowConfig& config) {
     switch (config.drawing) {
-    case WindowConfig::Drawing::Renderer: return false;
-    case WindowConfig::Drawing::Memory: return true;
+    case WindowConfig::Drawing::Renderer: return Choice::Renderer;
+    case WindowConfig::Drawing::Memory: return Choice::Memory;
     case WindowConfig::Drawing::Automatic: break;
     }
-    // A renderer the user picked is the one they get.
+    // SDL's software renderer is what draws in memory: asked for, it gets
+    // the same path (on the window itself it would fetch a GL texture to
+    // stand in for the window's pixels, and redraw everything each frame).
     const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    return !(chosen && *chosen) && rastersInSoftware(renderer);
+    if (chosen && *chosen) return SDL_strcasecmp(chosen, "software") == 0 ? Choice::Memory : Choice::Renderer;
+    return hasRenderNode() ? Choice::AskTheRenderer : Choice::Memory;
 }
 
 }  // namespace
@@ -250,12 +301,15 @@ std::unique_ptr<View> makeWindowView(const WindowConfig& config) {
     SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           windowW, windowH, flags);
     if (!window) return nullptr;
-    SDL_SetWindowMinimumSize(window, kMinWindowWidth, kMinWindowHeight);
-    SDL_Renderer* sdl = createRenderer(window, config.vsync);
-    if (sdl && drawInMemory(config, sdl)) {
-        SDL_DestroyRenderer(sdl);
-        if (auto canvas = WindowCanvas::create(window, w, h))
-            return std::make_unique<WindowView>(window, nullptr, std::move(canvas), config);
+    const Choice choice = chooseDrawing(config);
+    SDL_Renderer* sdl = choice == Choice::Memory ? nullptr : createRenderer(window, config.vsync);
+    if (choice == Choice::Memory || (sdl && choice == Choice::AskTheRenderer && rastersInSoftware(sdl))) {
+        if (sdl) SDL_DestroyRenderer(sdl);
+        if (auto canvas = WindowCanvas::create(window, w, h)) {
+            auto view = std::make_unique<WindowView>(window, nullptr, std::move(canvas), config);
+            view->applyMinimumSize();
+            return view;
+        }
         sdl = createRenderer(window, config.vsync);
     }
     if (!sdl) {
@@ -264,7 +318,9 @@ std::unique_ptr<View> makeWindowView(const WindowConfig& config) {
     }
     SDL_RenderSetLogicalSize(sdl, w, h);
     auto renderer = std::make_unique<SdlRenderer>(sdl, Size(float(w), float(h)), true);
-    return std::make_unique<WindowView>(window, std::move(renderer), nullptr, config);
+    auto view = std::make_unique<WindowView>(window, std::move(renderer), nullptr, config);
+    view->applyMinimumSize();
+    return view;
 }
 
 }  // namespace engine::backend

@@ -155,6 +155,11 @@ void Director::postToMainThread(std::function<void()> fn) {
     if (wake_) wake_();
 }
 
+void Director::wakeLoop() {
+    std::lock_guard lock(tasksMutex_);
+    if (wake_) wake_();
+}
+
 void Director::setWakeHandler(std::function<void()> wake) {
     std::lock_guard lock(tasksMutex_);
     wake_ = std::move(wake);

@@ -2,6 +2,8 @@
 // moves, and sleep until something can happen while nothing does.
 #include "engine/frame_loop.h"
 
+#include "engine/services.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -58,6 +60,7 @@ bool FrameLoop::turn() {
         // Stopped (minimised): the game clock starts again on return.
         lastStep_ = nextFrame_ = -1;
     }
+    Audio::instance().settle();
     // Input lands after the step, at the moment the game has reached; the
     // next step, one frame on, shows what it did.
     View* view = director.getView();
@@ -68,10 +71,13 @@ void FrameLoop::wait() {
     Director& director = Director::instance();
     View* view = director.getView();
     if (!view) return;
-    if (!director.isAnimating() || lastStep_ < 0) {
+    if (!director.isAnimating()) {
         view->waitForEvents(-1);
         return;
     }
+    // Restarted during the last turn's events (focus back, restored): the
+    // game goes on at once, not at the next input.
+    if (lastStep_ < 0) return;
     const double due = director.secondsUntilNextStep();
     if (due > 0) {
         const double wakeAt = std::max(nextFrame_, lastStep_ + due);

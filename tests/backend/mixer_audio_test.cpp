@@ -10,6 +10,8 @@
 #include <fstream>
 #include <thread>
 
+#include <SDL_mixer.h>
+
 #include "engine_backend/backend.h"
 
 namespace fs = std::filesystem;
@@ -107,6 +109,59 @@ TEST_F(MixerAudioTest, TwoBackendsShareTheDevice) {
     // The first still has its decoders and output.
     EXPECT_TRUE(audio->playEffect(asset("se_ok.mp3"), 1, 0, 1));
     EXPECT_TRUE(audio->playMusic(asset("bgm_bk.mp3"), true));
+}
+
+// Waits (with a generous limit) for the dummy device to play what it holds.
+bool settles(engine::AudioBackend& audio) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        audio.settle();
+        if (!engine::backend::isAudioDeviceOpen()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST_F(MixerAudioTest, TheDeviceIsOpenOnlyWhileSomethingSounds) {
+    using engine::backend::isAudioDeviceOpen;
+    EXPECT_TRUE(settles(*audio)) << "nothing plays yet";
+
+    // An effect opens it again and starts at once; its end closes it.
+    ASSERT_TRUE(audio->playEffect(file("beep.wav"), 1, 0, 1));
+    EXPECT_TRUE(isAudioDeviceOpen());
+    EXPECT_EQ(Mix_Playing(-1), 1) << "the first sound after silence was lost";
+    audio->settle();
+    EXPECT_TRUE(isAudioDeviceOpen()) << "closed under a playing effect";
+    EXPECT_TRUE(settles(*audio));
+
+    // Looping music holds it for as long as it plays.
+    ASSERT_TRUE(audio->playMusic(asset("bgm_bk.mp3"), true));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    audio->settle();
+    EXPECT_TRUE(isAudioDeviceOpen());
+    EXPECT_TRUE(audio->isMusicPlaying());
+    audio->stopMusic();
+    EXPECT_TRUE(settles(*audio));
+    EXPECT_FALSE(audio->isMusicPlaying());
+
+    // A track played once, then an effect loaded before the silence.
+    ASSERT_TRUE(audio->playMusic(file("beep.wav"), false));
+    EXPECT_TRUE(settles(*audio));
+    EXPECT_FALSE(audio->isMusicPlaying());
+    EXPECT_TRUE(audio->playEffect(file("beep.wav"), 1, 0, 1));
+    EXPECT_EQ(Mix_Playing(-1), 1);
+}
+
+TEST_F(MixerAudioTest, ABackendThatLetsGoLeavesTheOtherPlaying) {
+    auto second = engine::backend::makeMixerAudio();
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(audio->playMusic(asset("bgm_bk.mp3"), true));
+    second->settle();  // it plays nothing of its own, but the device is shared
+    EXPECT_TRUE(audio->isMusicPlaying());
+    audio->stopMusic();
+    audio->settle();
+    EXPECT_TRUE(engine::backend::isAudioDeviceOpen()) << "the second still holds it";
+    EXPECT_TRUE(settles(*second));
 }
 
 }  // namespace

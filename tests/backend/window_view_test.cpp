@@ -4,6 +4,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "engine/director.h"
@@ -348,11 +350,11 @@ void expectAllRedCanvas(engine::Scene* scene) {
 TEST_F(WindowViewTest, CaptureReadsTheFrameBeforeItIsShown) { expectAllRedCanvas(scene); }
 TEST_F(RendererWindowViewTest, CaptureReadsTheFrameBeforeItIsShown) { expectAllRedCanvas(scene); }
 
-// The offscreen driver's GL surface keeps its first size, so resizing is
-// checked with SDL's software renderer, whose surface follows the window.
+// Asking for SDL's software renderer gets the in-memory canvas: a window
+// of another shape shows it scaled inside bars, and a capture is the canvas
+// alone.
 class SoftwareWindowViewTest : public WindowViewTest {
 protected:
-    // The renderer named in the hint is the one drawing.
     engine::backend::WindowConfig::Drawing drawing() const override {
         return engine::backend::WindowConfig::Drawing::Automatic;
     }
@@ -367,12 +369,87 @@ protected:
 };
 
 TEST_F(SoftwareWindowViewTest, CaptureLeavesOutTheLetterboxBars) {
-    SDL_SetWindowSize(window, 3 * kW, 2 * kH);  // canvas drawn at twice its size, bars at the sides
+    SDL_SetWindowSize(window, 3 * kW, 2 * kH);  // canvas shown at twice its size, bars at the sides
     poll();
     engine::Image img = drawRedFrame(scene);
-    EXPECT_EQ(img.width, 2 * kW);
-    EXPECT_EQ(img.height, 2 * kH);
+    EXPECT_EQ(img.width, kW);
+    EXPECT_EQ(img.height, kH);
     EXPECT_EQ(notRed(img), 0);
 }
 
 }  // namespace
+
+// What the window shows now, read from its surface: the share of pixels
+// that are red inside the canvas's place, and that are black outside it.
+struct Shown {
+    double red = 0, blackBars = 1;
+};
+Shown shownOnWindow(SDL_Window* window) {
+    Shown s;
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface || SDL_LockSurface(surface) != 0) return {0, 0};
+    const double scale = std::min(double(surface->w) / kW, double(surface->h) / kH);
+    const int cw = int(kW * scale), ch = int(kH * scale), x0 = (surface->w - cw) / 2, y0 = (surface->h - ch) / 2;
+    long inside = 0, red = 0, outside = 0, black = 0;
+    for (int y = 0; y < surface->h; ++y)
+        for (int x = 0; x < surface->w; ++x) {
+            Uint32 px = 0;
+            std::memcpy(&px, static_cast<Uint8*>(surface->pixels) + y * surface->pitch + x * 4, 4);
+            Uint8 r, g, b;
+            SDL_GetRGB(px, surface->format, &r, &g, &b);
+            if (x >= x0 + 1 && x < x0 + cw - 1 && y >= y0 + 1 && y < y0 + ch - 1) {
+                ++inside;
+                red += r > 250 && g < 5 && b < 5;
+            } else if (x < x0 - 1 || x > x0 + cw || y < y0 - 1 || y > y0 + ch) {
+                ++outside;
+                black += r == 0 && g == 0 && b == 0;
+            }
+        }
+    SDL_UnlockSurface(surface);
+    s.red = inside ? double(red) / inside : 0;
+    s.blackBars = outside ? double(black) / outside : 1;
+    return s;
+}
+
+// Another window drew over ours (the window system keeps no copy).
+void scribble(SDL_Window* window) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    ASSERT_NE(surface, nullptr);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 255, 255, 255));
+}
+
+TEST_F(WindowViewTest, APausedWindowShowsItsLastPictureWheneverTheWindowSystemAsks) {
+    struct Case {
+        const char* what;
+        Uint8 event;
+        int resizeTo[2];
+    } cases[] = {
+        {"uncovered", SDL_WINDOWEVENT_EXPOSED, {0, 0}},
+        {"mapped again", SDL_WINDOWEVENT_SHOWN, {0, 0}},
+        {"moved", SDL_WINDOWEVENT_MOVED, {0, 0}},
+        {"restored", SDL_WINDOWEVENT_RESTORED, {0, 0}},
+        {"made wider", SDL_WINDOWEVENT_SIZE_CHANGED, {3 * kW, kH}},
+        {"made taller and larger", SDL_WINDOWEVENT_SIZE_CHANGED, {2 * kW, 3 * kH}},
+        {"made 1 x 1", SDL_WINDOWEVENT_SIZE_CHANGED, {1, 1}},
+    };
+    drawRedFrame(scene);
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    poll();
+    ASSERT_EQ(backgrounds, 1);
+    auto& director = engine::Director::instance();
+    const uint64_t drawn = director.framesDrawn();
+    const double elapsed = director.elapsedTime();
+    for (const auto& c : cases) {
+        if (c.resizeTo[0] > 0) SDL_SetWindowSize(window, c.resizeTo[0], c.resizeTo[1]);
+        poll();
+        scribble(window);
+        pushWindowEvent(c.event);
+        poll();
+        Shown s = shownOnWindow(window);
+        EXPECT_EQ(s.red, 1.0) << c.what;
+        EXPECT_EQ(s.blackBars, 1.0) << c.what;
+    }
+    EXPECT_EQ(director.framesDrawn(), drawn) << "a paused game drew a new frame";
+    EXPECT_EQ(director.elapsedTime(), elapsed) << "game time moved while paused";
+    EXPECT_EQ(foregrounds, 0);
+}

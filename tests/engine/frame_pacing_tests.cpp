@@ -2,9 +2,11 @@
 // frame loop's pacing on a fake clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "engine/action.h"
@@ -65,13 +67,17 @@ public:
     Size frameSize() const override { return {kW, kH}; }
     Renderer& renderer() override { return renderer_; }
     bool pollEvents() override {
+        if (onPoll) std::exchange(onPoll, nullptr)();
         while (!taps.empty() && taps.front() <= clock_.t) {
             Director::instance().keyReleased(kKeyEnter);
             taps.erase(taps.begin());
         }
         return true;
     }
-    void present() override { presentTimes.push_back(clock_.t); }
+    void present() override {
+        presentTimes.push_back(clock_.t);
+        if (presentTimes.size() == stallAtPresent) clock_.t += stallSeconds;
+    }
     void waitForEvents(double seconds) override {
         waits.push_back(seconds);
         double until = seconds < 0 ? std::numeric_limits<double>::infinity() : clock_.t + seconds;
@@ -82,6 +88,11 @@ public:
 
     FrameCounter renderer_;
     std::vector<double> taps, presentTimes, waits;
+    // A window event the next poll delivers (focus back, say).
+    std::function<void()> onPoll;
+    // One present that blocks (a dragged window, a stalled compositor).
+    size_t stallAtPresent = 0;
+    double stallSeconds = 0;
 
 private:
     FakeClock& clock_;
@@ -288,16 +299,54 @@ protected:
     }
 };
 
-TEST_F(Loop, APresentThatReturnsAtOnceStillGetsOneFrameAnInterval) {
-    Sprite* mover = solid(10, 10, 5, 5);
+TEST_F(Loop, PresentsComeOneIntervalApartWhateverThePresentDoes) {
+    struct Case {
+        const char* what;
+        size_t stallAt;
+        double stall;
+    };
+    // A present that returns at once (no vsync), and one that blocks for half
+    // a second: afterwards the loop keeps its interval instead of rushing
+    // through the frames it missed.
+    for (const Case& c : {Case{"returns at once", 0, 0}, Case{"blocks once", 30, 0.5}}) {
+        SetUp();
+        Sprite* mover = solid(10, 10, 5, 5);
+        scene->addChild(mover);
+        mover->runAction(RepeatForever::create(Sequence::create({MoveBy::create(1, {100, 0}), MoveBy::create(1, {-100, 0})})));
+        view_->stallAtPresent = c.stallAt;
+        view_->stallSeconds = c.stall;
+        FrameLoop loop(clock);
+        runFor(loop, 5);
+        const auto& times = view_->presentTimes;
+        ASSERT_GE(times.size(), 2u) << c.what;
+        for (size_t i = 1; i < times.size(); ++i)
+            ASSERT_GE(times[i] - times[i - 1], kFrame - 1e-9) << c.what << ": present " << i;
+        EXPECT_NEAR(double(times.size()), (5 - c.stall) * 60, 2) << c.what;
+    }
+}
+
+TEST_F(Loop, AStoppedLoopGoesOnWhenStartedAgainWithoutInput) {
+    Sprite* mover = solid(0, 10, 5, 5);
     scene->addChild(mover);
-    mover->runAction(RepeatForever::create(Sequence::create({MoveBy::create(1, {100, 0}), MoveBy::create(1, {-100, 0})})));
+    mover->runAction(MoveBy::create(10, {1000, 0}));
     FrameLoop loop(clock);
-    runFor(loop, 5);
-    const auto& times = view_->presentTimes;
-    ASSERT_GE(times.size(), 2u);
-    for (size_t i = 1; i < times.size(); ++i) ASSERT_GE(times[i] - times[i - 1], kFrame - 1e-9) << "present " << i;
-    EXPECT_NEAR(double(times.size()), 5 * 60, 2);
+    runFor(loop, 1);
+    auto& d = Director::instance();
+    d.stopAnimation();
+    loop.turn();
+    loop.wait();  // minimised for as long as the window system likes
+    const float stoppedAt = mover->getPositionX();
+    const size_t presented = view_->presentTimes.size();
+
+    view_->onPoll = [&d] { d.startAnimation(); };  // focus back, no input
+    view_->waits.clear();
+    ASSERT_TRUE(loop.turn());
+    loop.wait();
+    EXPECT_EQ(std::count(view_->waits.begin(), view_->waits.end(), -1.0), 0) << "waited for input to go on";
+    runFor(loop, 0.5);
+    EXPECT_GT(view_->presentTimes.size(), presented + 25) << "the picture did not move again";
+    // From where it stopped: the time away is not game time.
+    EXPECT_NEAR(mover->getPositionX() - stoppedAt, 50, 3);
 }
 
 TEST_F(Loop, NothingMovingMeansSleepingUntilTheTimerOrInput) {

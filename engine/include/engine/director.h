@@ -117,6 +117,9 @@ public:
     // Called by postToMainThread, on the posting thread, so that a loop
     // asleep in View::waitForEvents wakes to run the task.
     void setWakeHandler(std::function<void()> wake);
+    // Ends the loop's wait so it looks again at what changed outside the
+    // game (a sound ended). Thread-safe.
+    void wakeLoop();
     // Total virtual time advanced by step().
     double elapsedTime() const { return elapsed_; }
 

@@ -31,7 +31,7 @@ public:
     // Blocks until the next turn is due: the next frame time while
     // anything moves; otherwise the next timer, input or posted task (but
     // no earlier than the next frame time); with the director stopped
-    // (minimised), until a window event.
+    // (minimised), until a window event; not at all once it started again.
     void wait();
     uint64_t presents() const { return presents_; }
 

@@ -79,6 +79,10 @@ public:
     virtual void stopMusic() = 0;
     virtual bool isMusicPlaying() = 0;
     virtual bool playEffect(const std::string& path, float pitch, float pan, float gain) = 0;
+    // Called on the main thread at every turn of the frame loop, stopped or
+    // not: a backend may let go of its output device while nothing sounds.
+    // A backend that does wakes the loop (Director::wakeLoop) when a sound ends.
+    virtual void settle() {}
 };
 
 struct SoundEvent {
@@ -97,6 +101,9 @@ public:
     void playBackgroundMusic(const std::string& file, bool loop);
     void stopBackgroundMusic();
     bool isBackgroundMusicPlaying();
+    void settle() {
+        if (backend_) backend_->settle();
+    }
     void playEffect(const std::string& file, float pitch = 1.0f, float pan = 0.0f, float gain = 1.0f);
 
 private:

@@ -27,7 +27,9 @@ struct WindowConfig {
     // Where frames are drawn: through SDL's renderer on the window, or by
     // SDL's software renderer in memory with only the changed parts copied
     // to the window. Automatic takes memory when SDL's renderer would draw
-    // with the CPU anyway (no GPU) and SDL_RENDER_DRIVER names none.
+    // with the CPU anyway: SDL_RENDER_DRIVER=software, or, when it names
+    // none, no GPU (no render node: no GL context is made at all) or a GL
+    // that rasterizes in software.
     enum class Drawing { Automatic, Renderer, Memory } drawing = Drawing::Automatic;
     // Called from pollEvents when the window is minimised or loses the
     // focus, and when it is back and focused; either may be empty.
@@ -39,7 +41,16 @@ struct WindowConfig {
 bool initVideo(bool headless);
 // For a window: never SDL's fallback to drivers that show nothing
 // (offscreen, dummy) unless SDL_VIDEODRIVER names one. False without a display.
+// Also makes SIGINT and SIGTERM (and SIGHUP, unless ignored) a quit the
+// loop sees in any state, paused or not; a second signal, or a quit that
+// takes more than 5 s, ends the process with 128 + the signal.
 bool initDisplayVideo();
+// The signal that asked the program to quit; 0 when none did.
+int quitSignal();
+// When the connection to the X display breaks, lastWords runs (close what
+// must not be lost, say why) and the process ends at once with status 1,
+// without running exit handlers that would wait on the dead connection.
+void setDisplayLostHandler(std::function<void()> lastWords);
 void shutdownVideo();
 
 // A resizable window no smaller than the minimum; the canvas keeps its size
@@ -55,6 +66,8 @@ std::unique_ptr<View> makeOffscreenView(int width, int height);
 // SDL_mixer output; null when no audio device can be opened. Effects play
 // at their own pitch (SDL_mixer has no pitch control).
 std::unique_ptr<AudioBackend> makeMixerAudio();
+// Whether SDL_mixer's output device is open now (it closes while silent).
+bool isAudioDeviceOpen();
 // SDL_ttf text; null when SDL_ttf cannot start.
 std::unique_ptr<TextRasterizer> makeTtfRasterizer();
 
