@@ -13,7 +13,8 @@ does not wake the process. Prints
     total SWITCHES SECONDS CPU_SECONDS THREADS
     thread TID NAME SWITCHES CPU_SECONDS {old|new}
 
-one thread line per thread seen, most wake-ups first."""
+one thread line per thread seen, most wake-ups first; the main thread's
+name ends in [main]."""
 import os
 import sys
 import time
@@ -44,6 +45,8 @@ def read_tasks(pid):
                 name = value.strip().replace(" ", "_") or "?"
             elif key in ("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches"):
                 switches += int(value)
+        if int(tid) == pid:
+            name += "[main]"
         got[int(tid)] = (name, switches, cpu_ns)
     return got
 
