@@ -71,13 +71,12 @@ void FrameLoop::wait() {
     Director& director = Director::instance();
     View* view = director.getView();
     if (!view) return;
+    // Started again by the last turn's events (focus back, restored), it
+    // waits no longer than anything due: not for the next input.
     if (!director.isAnimating()) {
         view->waitForEvents(-1);
         return;
     }
-    // Restarted during the last turn's events (focus back, restored): the
-    // game goes on at once, not at the next input.
-    if (lastStep_ < 0) return;
     const double due = director.secondsUntilNextStep();
     if (due > 0) {
         const double wakeAt = std::max(nextFrame_, lastStep_ + due);

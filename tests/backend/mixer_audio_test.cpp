@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +14,7 @@
 
 #include <SDL_mixer.h>
 
+#include "engine/director.h"
 #include "engine_backend/backend.h"
 
 namespace fs = std::filesystem;
@@ -162,6 +165,30 @@ TEST_F(MixerAudioTest, ABackendThatLetsGoLeavesTheOtherPlaying) {
     audio->settle();
     EXPECT_TRUE(engine::backend::isAudioDeviceOpen()) << "the second still holds it";
     EXPECT_TRUE(settles(*second));
+}
+
+// The loop sleeps while the game is still: the end of a sound must wake it,
+// or the device would stay open (and its thread awake) until the next input.
+TEST_F(MixerAudioTest, TheEndOfASoundWakesTheLoop) {
+    std::atomic<int> wakes{0};
+    engine::Director::instance().setWakeHandler([&wakes] { ++wakes; });
+    struct Case {
+        const char* what;
+        std::function<bool()> play;
+    } cases[] = {
+        {"an effect", [this] { return audio->playEffect(file("beep.wav"), 1, 0, 1); }},
+        {"a track played once", [this] { return audio->playMusic(file("beep.wav"), false); }},
+    };
+    for (const auto& c : cases) {
+        wakes = 0;
+        ASSERT_TRUE(c.play()) << c.what;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (wakes == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_GT(wakes.load(), 0) << c.what;
+        EXPECT_TRUE(settles(*audio)) << c.what;
+    }
+    engine::Director::instance().setWakeHandler(nullptr);
 }
 
 }  // namespace

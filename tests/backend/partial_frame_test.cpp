@@ -111,7 +111,9 @@ TEST_P(PartialFrames, MovingNodesLeaveNoTrailsAndTouchNothingElse) {
     for (int i = 0; i < 20; ++i) {
         director.step(1.0 / 60);
         ASSERT_FALSE(director.repaintedAreas().empty()) << "frame " << i << " was drawn whole";
-        view->present();
+        // Now and then a frame is drawn but never shown (the loop ended,
+        // a present was skipped): the next copy must not take only its own areas.
+        if (i % 7 != 3) view->present();
     }
     Image partial = read();
     Image shown = GetParam().windowInMemory ? windowPixels() : Image();

@@ -288,14 +288,17 @@ TEST_F(DrawOnChange, PostingATaskWakesTheLoop) {
 
 class Loop : public DrawOnChange {
 protected:
-    // Runs the loop until the fake clock passes `seconds` from now.
-    void runFor(FrameLoop& loop, double seconds) {
+    // Runs the loop until the fake clock passes `seconds` from now; the
+    // number of turns it took.
+    long runFor(FrameLoop& loop, double seconds) {
         const double end = clock.t + seconds;
-        for (long turns = 0; clock.t < end; ++turns) {
-            ASSERT_LT(turns, 100000) << "the loop turns without time passing";
-            ASSERT_TRUE(loop.turn());
+        long turns = 0;
+        for (; clock.t < end; ++turns) {
+            EXPECT_LT(turns, 100000) << "the loop turns without time passing";
+            if (turns >= 100000 || !loop.turn()) break;
             loop.wait();
         }
+        return turns;
     }
 };
 
@@ -316,7 +319,9 @@ TEST_F(Loop, PresentsComeOneIntervalApartWhateverThePresentDoes) {
         view_->stallAtPresent = c.stallAt;
         view_->stallSeconds = c.stall;
         FrameLoop loop(clock);
-        runFor(loop, 5);
+        const long turns = runFor(loop, 5);
+        // Turns that find nothing new to show are not free either.
+        EXPECT_NEAR(double(turns), (5 - c.stall) * 60, 3) << c.what;
         const auto& times = view_->presentTimes;
         ASSERT_GE(times.size(), 2u) << c.what;
         for (size_t i = 1; i < times.size(); ++i)
@@ -326,27 +331,33 @@ TEST_F(Loop, PresentsComeOneIntervalApartWhateverThePresentDoes) {
 }
 
 TEST_F(Loop, AStoppedLoopGoesOnWhenStartedAgainWithoutInput) {
-    Sprite* mover = solid(0, 10, 5, 5);
-    scene->addChild(mover);
-    mover->runAction(MoveBy::create(10, {1000, 0}));
-    FrameLoop loop(clock);
-    runFor(loop, 1);
-    auto& d = Director::instance();
-    d.stopAnimation();
-    loop.turn();
-    loop.wait();  // minimised for as long as the window system likes
-    const float stoppedAt = mover->getPositionX();
-    const size_t presented = view_->presentTimes.size();
+    // A moving scene, and a still one whose window was resized while stopped.
+    for (bool moving : {true, false}) {
+        SetUp();
+        const char* what = moving ? "moving" : "still, resized while stopped";
+        Sprite* mover = solid(0, 10, 5, 5);
+        scene->addChild(mover);
+        if (moving) mover->runAction(MoveBy::create(10, {1000, 0}));
+        FrameLoop loop(clock);
+        runFor(loop, 1);
+        auto& d = Director::instance();
+        d.stopAnimation();
+        loop.turn();
+        loop.wait();  // minimised for as long as the window system likes
+        if (!moving) d.invalidateFrame();
+        const float stoppedAt = mover->getPositionX();
+        const uint64_t drawn = d.framesDrawn();
 
-    view_->onPoll = [&d] { d.startAnimation(); };  // focus back, no input
-    view_->waits.clear();
-    ASSERT_TRUE(loop.turn());
-    loop.wait();
-    EXPECT_EQ(std::count(view_->waits.begin(), view_->waits.end(), -1.0), 0) << "waited for input to go on";
-    runFor(loop, 0.5);
-    EXPECT_GT(view_->presentTimes.size(), presented + 25) << "the picture did not move again";
-    // From where it stopped: the time away is not game time.
-    EXPECT_NEAR(mover->getPositionX() - stoppedAt, 50, 3);
+        view_->onPoll = [&d] { d.startAnimation(); };  // focus back, no input
+        view_->waits.clear();
+        ASSERT_TRUE(loop.turn()) << what;
+        loop.wait();
+        EXPECT_EQ(std::count(view_->waits.begin(), view_->waits.end(), -1.0), 0) << what << ": waited for input";
+        runFor(loop, 0.5);
+        EXPECT_GT(d.framesDrawn(), drawn) << what << ": the picture was not drawn again";
+        // From where it stopped: the time away is not game time.
+        if (moving) EXPECT_NEAR(mover->getPositionX() - stoppedAt, 50, 3);
+    }
 }
 
 TEST_F(Loop, NothingMovingMeansSleepingUntilTheTimerOrInput) {

@@ -51,6 +51,7 @@ TEST(WindowHabits, FocusLossStopsThePositionClock) {
     config.width = 360;
     config.height = 640;
     config.vsync = false;
+    config.drawing = engine::backend::WindowConfig::Drawing::Memory;  // the same window on any machine, with or without a GPU
     config.onBackground = [] { brindlecapApp()->applicationDidEnterBackground(); };
     config.onForeground = [] { brindlecapApp()->applicationWillEnterForeground(); };
     auto& director = engine::Director::instance();
