@@ -114,7 +114,7 @@ row("peak RSS (Xvfb)", "%.1f MiB" % (ours / 1024), "minimal SDL program %.1f MiB
 # program presenting one still picture 60 times a second; the CPU and
 # wake-up targets are absolute. The frames at both ends of the span are
 # counted, so 60 a second may show as up to two frames more over it.
-SPAN = 10.0
+SPAN = float(lines("span.txt")[0][0])
 AT_MOST_60 = 60 + 2 / SPAN
 idle = {label: (float(c), float(p), float(w)) for label, c, p, w in lines("idle.txt")}
 cpu = {label: (float(c), float(w)) for label, c, w in lines("cpu.txt")}
