@@ -3,8 +3,10 @@
 #pragma once
 
 #include <csignal>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -18,13 +20,18 @@ namespace childproc {
 
 class Child {
 public:
-    // extraEnv entries ("NAME=value") are added to this process's environment.
-    Child(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {}) {
+    // extraEnv entries ("NAME=value") are added to this process's environment
+    // and win over its own; a non-empty errorsPath takes the child's stderr.
+    Child(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {},
+          const std::string& errorsPath = "") {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        if (!errorsPath.empty())
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorsPath.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
         std::vector<std::string> args = argv;
         std::vector<char*> cargv;
         for (auto& a : args) cargv.push_back(a.data());
@@ -80,8 +87,27 @@ public:
         }
     }
 
-    void killNow() {
-        if (pid_ > 0) kill(pid_, SIGKILL);
+    pid_t pid() const { return pid_; }
+
+    void killNow() { signal(SIGKILL); }
+    void signal(int sig) {
+        if (pid_ > 0) kill(pid_, sig);
+    }
+    // The raw wait status once the child has ended; nothing while it still
+    // runs after timeoutMs.
+    std::optional<int> waitFor(int timeoutMs) {
+        for (int waited = 0; pid_ > 0; waited += 20) {
+            int status = 0;
+            pid_t r = waitpid(pid_, &status, WNOHANG);
+            if (r == pid_) {
+                pid_ = -1;
+                return status;
+            }
+            if (r < 0 && errno != EINTR) break;
+            if (waited >= timeoutMs) break;
+            usleep(20000);
+        }
+        return std::nullopt;
     }
     // The raw wait status.
     int wait() {

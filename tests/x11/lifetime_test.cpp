@@ -1,0 +1,126 @@
+// How the game ends on a real display: the X server going away under it,
+// and a quit signal, each while it runs and while it is paused, with what
+// it had stored still there; and what it starts to draw with.
+#include <dirent.h>
+
+#include <gmock/gmock.h>
+
+#include <fstream>
+
+#include "x11_fixture.h"
+
+namespace xtest {
+namespace {
+
+// Generous for a loaded machine; the game means to take well under a second.
+constexpr int kGoneWithinMs = 10000;
+
+struct EndCase {
+    const char* name;
+    int signal;
+    bool paused;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class GameEnd : public X11Case, public testing::WithParamInterface<EndCase> {
+protected:
+    void startInState(bool paused) {
+        START_OR_RETURN(startDesktop(false));
+        START_OR_RETURN(startGame(kDefaultDrawing));
+        if (paused) {
+            focusAway();
+        } else {
+            auto now = shot();
+            ASSERT_TRUE(now && movesOn(*now)) << "the menu does not move";
+        }
+    }
+
+    // The wait status, or fails the test when the game outlives the limit.
+    std::optional<int> gone() {
+        auto status = game->waitFor(kGoneWithinMs);
+        EXPECT_TRUE(status) << "the game still runs " << kGoneWithinMs << " ms later; it said:\n" << errors();
+        return status;
+    }
+};
+
+class DisplayLost : public GameEnd {};
+
+TEST_P(DisplayLost, EndsTheGameWithOneLineAndItsDataKept) {
+    START_OR_RETURN(startInState(GetParam().paused));
+    // Ours goes first: Xlib would end this process on the broken connection.
+    x.reset();
+    server->end(GetParam().signal);
+    auto status = gone();
+    if (!status) return;
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    EXPECT_THAT(errors(), testing::HasSubstr("brindlecap: lost the display\n"));
+    EXPECT_TRUE(seededRecordIntact());
+}
+
+// A crash ends the server at once; a session's end closes its connections.
+INSTANTIATE_TEST_SUITE_P(X11, DisplayLost,
+                         testing::Values(EndCase{"ServerCrashesUnderARunningGame", SIGKILL, false},
+                                         EndCase{"ServerCrashesUnderAPausedGame", SIGKILL, true},
+                                         EndCase{"SessionEndsUnderARunningGame", SIGTERM, false},
+                                         EndCase{"SessionEndsUnderAPausedGame", SIGTERM, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class QuitSignal : public GameEnd {};
+
+TEST_P(QuitSignal, ClosesTheGameAsItsCloseButtonDoes) {
+    START_OR_RETURN(startInState(GetParam().paused));
+    game->signal(GetParam().signal);
+    auto status = gone();
+    if (!status) return;
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+    // The shell's way of saying which signal ended it.
+    EXPECT_EQ(WEXITSTATUS(*status), 128 + GetParam().signal);
+    EXPECT_TRUE(seededRecordIntact());
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, QuitSignal,
+                         testing::Values(EndCase{"TermWhileRunning", SIGTERM, false},
+                                         EndCase{"TermWhilePaused", SIGTERM, true},
+                                         EndCase{"InterruptWhileRunning", SIGINT, false},
+                                         EndCase{"InterruptWhilePaused", SIGINT, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- what it draws with where there is no GPU ----
+
+// Names of the game's threads that belong to a software GL driver.
+std::vector<std::string> glDriverThreads(pid_t pid) {
+    std::vector<std::string> found;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (!dir) return found;
+    while (dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        std::string name;
+        std::getline(std::ifstream(tasks + "/" + e->d_name + "/comm"), name);
+        for (const char* driver : {"llvmpipe", "softpipe", "swrast"})
+            if (name.rfind(driver, 0) == 0) found.push_back(name);
+    }
+    closedir(dir);
+    return found;
+}
+
+class NoGpu : public X11Case, public testing::WithParamInterface<Drawing> {};
+
+// Xvfb's GL is llvmpipe: the program's own choice and a software renderer
+// asked for by name both draw in memory, with no GL driver running.
+TEST_P(NoGpu, DrawsWithoutGlDriverThreads) {
+    START_OR_RETURN(startDesktop(false));
+    START_OR_RETURN(startGame(GetParam()));
+    auto first = shot();
+    ASSERT_TRUE(first && movesOn(*first)) << "the menu does not move";
+    std::vector<std::string> threads = glDriverThreads(game->pid());
+    EXPECT_TRUE(threads.empty()) << threads.size() << " GL driver threads, the first " << threads.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, NoGpu, testing::Values(kDefaultDrawing, Drawing{"software", "software"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace xtest

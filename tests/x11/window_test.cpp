@@ -1,0 +1,299 @@
+// The game's window as the window system treats it: covered, unmapped,
+// resized, minimised and refocused while paused, toggled to full screen and
+// back, and sized by a window manager. The window's own pixels are the
+// evidence: what the paused game showed before a disturbance is what it
+// must show after, and a game given the focus back moves again with no input.
+#include <X11/keysym.h>
+
+#include <functional>
+
+#include "x11_fixture.h"
+
+namespace xtest {
+namespace {
+
+// Two pictures of the running menu seconds apart stay below a hundredth;
+// a covered, black or misplaced picture is far above.
+constexpr double kLooksLike = 0.05;
+
+std::string drawingName(const testing::TestParamInfo<Drawing>& info) { return info.param.name; }
+
+// The case tables below reach these from outside the fixture.
+class WindowCase : public X11Case {
+public:
+    using X11Case::focusAway;
+    using X11Case::focusGame;
+    using X11Case::window;
+    using X11Case::x;
+    Window coverWindow = 0;
+
+    // The menu's opening slide and fade are over: from now on only stars
+    // and bobbing buttons move, a few percent of the window at a time.
+    Picture settled() {
+        std::optional<Picture> before, now;
+        int calm = 0;
+        bool ok = eventually([&] {
+            before = shot();
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            now = shot();
+            calm = before && now && differingPixels(*before, *now) < long(now->pixels.size()) / 12 ? calm + 1 : 0;
+            return calm >= 2;
+        });
+        EXPECT_TRUE(ok) << "the menu never settled";
+        return now.value_or(Picture{});
+    }
+
+    // A cover over most of the game's window, mapped and seen in it.
+    Window cover() {
+        auto g = x->geometry(window);
+        EXPECT_TRUE(g);
+        if (!g) return 0;
+        Window w = x->openWindow(g->x + 40, g->y + 40, g->width - 80, g->height - 80, kCoverColor);
+        EXPECT_TRUE(eventually([&] {
+            auto p = shot();
+            return p && pixelsOf(*p, kCoverColor) > long(p->pixels.size()) / 2;
+        })) << "the cover never showed in the game's window";
+        return w;
+    }
+
+    bool hasSize(int w, int h) {
+        auto g = x->geometry(window);
+        return g && g->viewable && g->width == w && g->height == h;
+    }
+
+    // Stepping again: two pictures in a row differ, and the later one is
+    // the menu as it was before, with nothing of other windows in it.
+    void expectResumed(const Picture& before) {
+        std::optional<Picture> a, b;
+        bool ok = eventually([&] {
+            a = shot();
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            b = shot();
+            return a && b && differingPixels(*a, *b) > 0 && unlikeBlocks(*b, before) < kLooksLike &&
+                   pixelsOf(*b, kCoverColor) == 0 && pixelsOf(*b, kRootColor) == 0;
+        });
+        if (ok) return;
+        ADD_FAILURE() << "the game did not go on by itself: "
+                      << (a && b ? "pictures differ in " + std::to_string(differingPixels(*a, *b)) +
+                                       " px, unlike the menu before in " +
+                                       std::to_string(int(100 * unlikeBlocks(*b, before))) + "% of it, " +
+                                       std::to_string(pixelsOf(*b, kCoverColor)) + " px of the cover, " +
+                                       std::to_string(pixelsOf(*b, kRootColor)) + " px of the desktop"
+                                 : std::string("no picture"));
+        keepPicture(before, "before");
+        if (b) keepPicture(*b, "after");
+    }
+};
+
+// ---- a paused game shows its own last canvas through anything ----
+
+struct PausedCase {
+    const char* name;
+    bool windowManager;
+    // Disturbs the paused window and puts it back.
+    std::function<void(WindowCase&)> disturb;
+    // The window's size afterwards; 0: as it was.
+    int width = 0, height = 0;
+};
+
+void PrintTo(const PausedCase& c, std::ostream* os) { *os << c.name; }
+
+class PausedPicture : public WindowCase, public testing::WithParamInterface<std::tuple<PausedCase, Drawing>> {};
+
+PausedCase resized(const char* name, int w, int h) {
+    return {name, false, [w, h](WindowCase& c) { c.x->resize(c.window, w, h); }, w, h};
+}
+
+const PausedCase kPausedCases[] = {
+    {"CoveredAndUncovered", false,
+     [](WindowCase& c) { c.x->destroy(c.cover()); }},
+    {"CoveredAndUncoveredUnderOpenbox", true,
+     [](WindowCase& c) { c.x->destroy(c.cover()); }},
+    {"UnmappedAndMapped", false,
+     [](WindowCase& c) {
+         c.x->unmap(c.window);
+         EXPECT_TRUE(eventually([&] {
+             auto g = c.x->geometry(c.window);
+             return g && !g->viewable;
+         }));
+         c.x->map(c.window);
+     }},
+    // The canvas at its own scale between bars at the sides, above and below,
+    // and scaled down.
+    resized("ResizedWider", 800, 960),
+    resized("ResizedTaller", 540, 1060),
+    resized("ResizedSmaller", 360, 800),
+};
+
+// Bars black (but for a seam of two pixels, a scaler's rounding), nothing of the
+// desktop or the cover, and inside the letterbox the canvas as it was.
+std::string letterboxFault(const Picture& now, const Picture& canvas) {
+    Box b = letterbox(canvas.width, canvas.height, now.width, now.height);
+    long barPixels = 0;
+    for (int y = 0; y < now.height; ++y)
+        for (int x = 0; x < now.width; ++x) {
+            bool seam = x >= b.x - 2 && x < b.x + b.width + 2 && y >= b.y - 2 && y < b.y + b.height + 2;
+            barPixels += !seam && now.at(x, y) != 0;
+        }
+    const Picture expected = letterboxed(canvas, now.width, now.height);
+    const bool sameScale = b.width == canvas.width && b.height == canvas.height;
+    const long differing = differingPixels(now, expected);
+    const double mean = meanDifference(now, expected, b);
+    std::string fault;
+    if (barPixels) fault += std::to_string(barPixels) + " px of the bars not black; ";
+    if (long n = pixelsOf(now, kCoverColor)) fault += std::to_string(n) + " px of the cover; ";
+    if (long n = pixelsOf(now, kRootColor)) fault += std::to_string(n) + " px of the desktop; ";
+    if (sameScale && differing) fault += std::to_string(differing) + " px unlike the canvas before; ";
+    if (!sameScale && mean > 16) fault += "the scaled canvas is off by " + std::to_string(mean) + " a channel; ";
+    return fault;
+}
+
+TEST_P(PausedPicture, ShowsTheCanvasItDrewBefore) {
+    const auto& [kase, drawing] = GetParam();
+    START_OR_RETURN(startDesktop(kase.windowManager));
+    START_OR_RETURN(startGame(drawing));
+    settled();
+    const Picture before = focusAway();
+    ASSERT_EQ(pixelsOf(before, kCoverColor), 0) << "the game draws the cover's colour";
+    kase.disturb(*this);
+    const int w = kase.width ? kase.width : kWindowW, h = kase.height ? kase.height : kWindowH;
+    ASSERT_TRUE(eventually([&] { return hasSize(w, h); })) << "the window never became " << w << "x" << h;
+    std::string fault;
+    std::optional<Picture> now;
+    eventually([&] {
+        now = shot();
+        fault = now ? letterboxFault(*now, before) : "no picture";
+        return fault.empty();
+    });
+    EXPECT_EQ(fault, "") << "the paused window does not show its last canvas";
+    if (!fault.empty() && now) {
+        keepPicture(before, "before");
+        keepPicture(*now, "after");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, PausedPicture,
+                         testing::Combine(testing::ValuesIn(kPausedCases),
+                                          testing::Values(kDefaultDrawing, kGlDrawing)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+// ---- a game paused by the window system goes on when it comes back ----
+
+struct ResumeCase {
+    const char* name;
+    bool windowManager;
+    std::function<void(WindowCase&)> pause, resume;
+    // Whether pause leaves the window to be seen standing still.
+    bool stillAfterPause = true;
+};
+
+void PrintTo(const ResumeCase& c, std::ostream* os) { *os << c.name; }
+
+class Resumes : public WindowCase, public testing::WithParamInterface<std::tuple<ResumeCase, Drawing>> {};
+
+const ResumeCase kResumeCases[] = {
+    {"FocusAwayAndBack", false, [](WindowCase& c) { c.focusAway(); }, [](WindowCase& c) { c.focusGame(); },
+     false},
+    {"FocusAwayAndBackUnderOpenbox", true, [](WindowCase& c) { c.focusAway(); },
+     [](WindowCase& c) { c.focusGame(); }, false},
+    // openbox gives the new window the focus, and the game its focus back
+    // when that window closes.
+    {"WindowOpenedOverItAndClosedUnderOpenbox", true,
+     [](WindowCase& c) {
+         c.focusGame();
+         c.coverWindow = c.cover();
+         c.x->activate(c.coverWindow);
+     },
+     [](WindowCase& c) { c.x->destroy(c.coverWindow); }},
+    {"MinimisedAndRestoredUnderOpenbox", true,
+     [](WindowCase& c) {
+         c.focusGame();
+         c.x->iconify(c.window);
+         EXPECT_TRUE(eventually([&] {
+             auto g = c.x->geometry(c.window);
+             return g && !g->viewable;
+         })) << "openbox never minimised the window";
+     },
+     [](WindowCase& c) { c.x->activate(c.window); }, false},
+};
+
+TEST_P(Resumes, AndGoesOnWithNoInput) {
+    const auto& [kase, drawing] = GetParam();
+    START_OR_RETURN(startDesktop(kase.windowManager));
+    START_OR_RETURN(startGame(drawing));
+    const Picture before = settled();
+    kase.pause(*this);
+    if (kase.stillAfterPause) still();
+    kase.resume(*this);
+    expectResumed(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, Resumes,
+                         testing::Combine(testing::ValuesIn(kResumeCases),
+                                          testing::Values(kDefaultDrawing, kGlDrawing)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+// ---- full screen and back without a window manager ----
+
+class FullScreen : public WindowCase, public testing::WithParamInterface<Drawing> {};
+
+TEST_P(FullScreen, TwiceGivesTheWindowedPictureBack) {
+    START_OR_RETURN(startDesktop(false));
+    START_OR_RETURN(startGame(GetParam()));
+    const Picture before = settled();
+    focusGame();
+    x->press(XK_F11);
+    // A player looks before pressing again: wait for the first press to show,
+    // as another size or another picture.
+    eventually(
+        [&] {
+            auto p = shot();
+            return !hasSize(kWindowW, kWindowH) || (p && unlikeBlocks(*p, before) > kLooksLike);
+        },
+        std::chrono::seconds(10));
+    x->press(XK_F11);
+    EXPECT_TRUE(eventually([&] { return hasSize(kWindowW, kWindowH); })) << "the window never got its size back";
+    expectResumed(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, FullScreen, testing::Values(kDefaultDrawing, kGlDrawing), drawingName);
+
+// ---- the smallest window ----
+
+class MinimumSizeUnderOpenbox : public WindowCase {};
+
+class MinimumSize : public WindowCase, public testing::WithParamInterface<bool> {};
+
+// With a window manager too: it maps the window, and SDL writes the hints again.
+TEST_P(MinimumSize, IsInTheWindowsNormalHints) {
+    START_OR_RETURN(startDesktop(GetParam()));
+    START_OR_RETURN(startGame(kDefaultDrawing));
+    auto hints = x->normalHints(window);
+    ASSERT_TRUE(hints) << "the window has no WM_NORMAL_HINTS";
+    ASSERT_TRUE(hints->flags & PMinSize) << "WM_NORMAL_HINTS has no minimum size";
+    EXPECT_EQ(hints->min_width, 180);
+    EXPECT_EQ(hints->min_height, 320);
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, MinimumSize, testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "UnderOpenbox" : "WithoutAWindowManager"); });
+
+TEST_F(MinimumSizeUnderOpenbox, HoldsWhenTheWindowIsDraggedSmaller) {
+    START_OR_RETURN(startDesktop(true));
+    START_OR_RETURN(startGame(kDefaultDrawing));
+    x->resize(window, 100, 100);
+    std::optional<Geometry> g;
+    ASSERT_TRUE(eventually([&] {
+        g = x->geometry(window);
+        return g && (g->width != kWindowW || g->height != kWindowH);
+    })) << "openbox never resized the window";
+    EXPECT_GE(g->width, 180);
+    EXPECT_GE(g->height, 320);
+}
+
+}  // namespace
+}  // namespace xtest
