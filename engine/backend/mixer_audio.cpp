@@ -162,7 +162,7 @@ private:
 }  // namespace
 
 std::unique_ptr<AudioBackend> makeMixerAudio() {
-    if (liveMixers == 0) Mix_Init(MIX_INIT_MP3);
+    Mix_Init(MIX_INIT_MP3);
     if (!openDevice()) {
         if (liveMixers == 0) Mix_Quit();
         return nullptr;

@@ -4,7 +4,6 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -27,8 +26,6 @@ bool videoUp = false;
 
 int signalPipe[2] = {-1, -1};
 std::atomic<int> quitSignalSeen{0};
-// How long an orderly quit may take once a signal asked for it.
-constexpr int kQuitGraceMs = 5000;
 
 void onQuitSignal(int signo) {
     const int saved = errno;
@@ -38,22 +35,19 @@ void onQuitSignal(int signo) {
     errno = saved;
 }
 
-// Turns the first signal into a quit event the loop sees in any state,
-// and ends the process if the quit has not ended it in time or a second
-// signal comes.
+// Turns each signal into a quit event, which wakes the loop in any state.
 void watchSignals() {
     unsigned char signo = 0;
-    while (read(signalPipe[0], &signo, 1) != 1)
-        if (errno != EINTR) return;
-    quitSignalSeen = signo;
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
-    pollfd next{signalPipe[0], POLLIN, 0};
-    int ready;
-    do ready = poll(&next, 1, kQuitGraceMs);
-    while (ready < 0 && errno == EINTR);
-    _exit(128 + signo);
+    for (;;) {
+        if (read(signalPipe[0], &signo, 1) != 1) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        quitSignalSeen = signo;
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
 }
 
 void installQuitSignals() {

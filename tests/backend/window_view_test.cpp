@@ -453,3 +453,18 @@ TEST_F(WindowViewTest, APausedWindowShowsItsLastPictureWheneverTheWindowSystemAs
     EXPECT_EQ(director.elapsedTime(), elapsed) << "game time moved while paused";
     EXPECT_EQ(foregrounds, 0);
 }
+
+// Through SDL's renderer the picture comes back from the kept canvas: a
+// paused game draws nothing new for it either.
+TEST_F(RendererWindowViewTest, APausedWindowDrawsNothingNewWhenTheWindowSystemAsks) {
+    drawRedFrame(scene);
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    poll();
+    auto& director = engine::Director::instance();
+    const uint64_t drawn = director.framesDrawn();
+    for (Uint8 event : {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_MOVED}) {
+        pushWindowEvent(event);
+        poll();
+    }
+    EXPECT_EQ(director.framesDrawn(), drawn);
+}

@@ -42,8 +42,7 @@ bool initVideo(bool headless);
 // For a window: never SDL's fallback to drivers that show nothing
 // (offscreen, dummy) unless SDL_VIDEODRIVER names one. False without a display.
 // Also makes SIGINT and SIGTERM (and SIGHUP, unless ignored) a quit the
-// loop sees in any state, paused or not; a second signal, or a quit that
-// takes more than 5 s, ends the process with 128 + the signal.
+// loop sees in any state, paused or not.
 bool initDisplayVideo();
 // The signal that asked the program to quit; 0 when none did.
 int quitSignal();
