@@ -11,8 +11,8 @@ uint64_t splitmix64(uint64_t& x) {
 uint32_t rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
 }  // namespace
 
-SeededRandom::SeededRandom(uint32_t seed) {
-    uint64_t x = seed;
+SeededRandom::SeededRandom(uint32_t seed, uint32_t stream) {
+    uint64_t x = uint64_t(stream) << 32 | seed;
     uint64_t a = splitmix64(x), b = splitmix64(x);
     s_[0] = uint32_t(a);
     s_[1] = uint32_t(a >> 32);

@@ -10,6 +10,7 @@
 #include "platform/desktop_host.h"
 #include "scenes/App2AppLayer.h"
 #include "scenes/NotificationOption.h"
+#include "scenes/RandomStreams.h"
 
 std::vector<std::string> installDesktopServices(const RuntimeConfig& config) {
     std::vector<std::string> problems;
@@ -32,6 +33,14 @@ std::vector<std::string> installDesktopServices(const RuntimeConfig& config) {
     audio.setObserver(config.onSound);
 
     engine::setRandomSource(config.seed ? std::make_shared<SeededRandom>(*config.seed) : nullptr);
+    if (config.seed) {
+        // Each game's rule draws replay the seed as the seed catalog lists
+        // them, and the menu's star field has a stream of its own: what one
+        // screen drew, or how long the menu was up, moves no other's draws.
+        engine::setRandomStreams([seed = *config.seed](const std::string& name) {
+            return std::make_shared<SeededRandom>(seed, name == kStarFieldStream ? 1u : 0u);
+        });
+    }
     engine::setWallClock(config.clock);
     if (!config.feedUrl.empty()) App2AppLayer::setFeedUrl(config.feedUrl);
     if (config.javaSide) {
@@ -43,7 +52,7 @@ std::vector<std::string> installDesktopServices(const RuntimeConfig& config) {
         if (config.headless)
             outlets.notify = [](const std::string&, const std::string&) { return false; };
         else
-            outlets.timerUnitDir = platform::reachableUserUnitDir();
+            outlets.userTimers = true;
         platform::setJavaSide(platform::makeDesktopHost(config.dataDir, std::move(outlets)));
     }
     return problems;

@@ -9,6 +9,7 @@
 #include "app/DataDirLock.h"
 #include "app/Demo.h"
 #include "app/Runtime.h"
+#include "engine_backend/backend.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -52,9 +53,21 @@ int main(int argc, char** argv) {
     if (!o.demoDir.empty()) return runDemo(o, config);
     if (!o.contactSheet.empty()) return runContactSheet(o.contactSheet, config);
     DataDirLock lock(config.dataDir);
-    if (!lock.held()) {
+    if (lock.otherHolder()) {
         std::fprintf(stderr, "brindlecap: already running with this data directory (%s)\n", config.dataDir.c_str());
         return 2;
+    }
+    if (!lock.held()) {
+        std::fprintf(stderr, "brindlecap: cannot take the lock %s: %s (remove it or choose another --data-dir)\n",
+                     lock.path().c_str(), lock.problem().c_str());
+        return 1;
+    }
+    // A settings file left unopenable (after a run with sudo, say) is not
+    // the player's to lose: say what to do instead of playing on defaults.
+    if (auto why = engine::backend::storeAccessProblem(config.dataDir + "/settings.db"); !why.empty()) {
+        std::fprintf(stderr, "brindlecap: cannot open %s (give it back to your user, or choose another --data-dir)\n",
+                     why.c_str());
+        return 1;
     }
     return runWindowed(o, config);
 }

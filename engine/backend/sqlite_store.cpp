@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <limits>
 #include <map>
@@ -244,15 +245,12 @@ bool isDamage(int rc) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-// Something at path that SQLite could never open as a file of ours.
+// Something at path that SQLite could never open as a file of ours. A file
+// the user may not open is not judged here (see accessProblem).
 bool unreadableFile(const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return false;  // nothing there yet
-    if (!S_ISREG(st.st_mode)) return true;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == EACCES || errno == EPERM;
-    ::close(fd);
-    return false;
+    return !S_ISREG(st.st_mode);
 }
 
 // Runs a statement to its end. Returns the SQLite code and, for a pragma
@@ -274,6 +272,7 @@ int run(sqlite3* db, const char* sql, std::string* firstValue = nullptr) {
 }
 
 Opened open(const std::string& path, Connection& c) {
+    if (!storeAccessProblem(path).empty()) return Opened::Unavailable;
     if (unreadableFile(path)) return Opened::Damaged;
     int rc = sqlite3_open_v2(path.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
@@ -294,14 +293,15 @@ Opened open(const std::string& path, Connection& c) {
         c.close();
         return rc == SQLITE_OK || isDamage(rc) ? Opened::Damaged : Opened::Unavailable;
     }
-    // Anything under the table's name but the table exactly as this store
-    // makes it (a view, other columns or keys, an index or trigger on it)
-    // is some other program's: not ours to change, and writes into it could
-    // add rows or fail for good.
+    // Anything in the schema but the table exactly as this store makes it (a
+    // view, other columns or keys, an index or trigger, another table) is
+    // some other program's: not ours to change, and writes into it could add
+    // rows or fail for good. A log left from another database replays its
+    // pages into this file and shows here too.
     std::string foreign;
-    const std::string others = std::string("SELECT count(*) FROM sqlite_schema WHERE (lower(name) = 'kv' OR lower(tbl_name) = 'kv') "
-                                           "AND NOT (type = 'table' AND name = 'kv' AND sql = 'CREATE TABLE ") +
-                               kTableShape + "')";
+    const std::string others =
+        std::string("SELECT count(*) FROM sqlite_schema WHERE NOT (type = 'table' AND name = 'kv' AND sql = 'CREATE TABLE ") +
+        kTableShape + "')";
     rc = run(c.db, others.c_str(), &foreign);
     if (rc == SQLITE_OK && foreign != "0") rc = SQLITE_NOTADB;
     if (rc != SQLITE_OK) {
@@ -329,10 +329,32 @@ Opened open(const std::string& path, Connection& c) {
 
 }  // namespace
 
+std::string storeAccessProblem(const std::string& path) {
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const std::string file = path + suffix;
+        struct stat st;
+        if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0) {
+            ::close(fd);
+            continue;
+        }
+        if (errno == EACCES || errno == EPERM) return file + ": permission denied";
+    }
+    return "";
+}
+
 std::shared_ptr<KeyValueStore> openSqliteStore(const std::string& path) {
     Connection c;
     Opened result = open(path, c);
-    if (result == Opened::Damaged && !moveStoreAside(path).empty()) result = open(path, c);
+    if (result == Opened::Damaged) {
+        const std::string aside = moveStoreAside(path);
+        if (!aside.empty()) {
+            std::fprintf(stderr, "brindlecap: %s was damaged or not the game's; kept as %s, starting afresh\n",
+                         path.c_str(), aside.c_str());
+            result = open(path, c);
+        }
+    }
     if (result != Opened::Ok) c.close();
     return std::make_shared<SqliteStore>(c.db, c.select, c.upsert);
 }

@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 
+#include <map>
 #include <mutex>
+#include <string>
 
 #include "engine/services.h"
 
@@ -49,6 +51,15 @@ std::shared_ptr<RandomSource>& installedRandom() {
     static std::shared_ptr<RandomSource> source = std::make_shared<SystemRandom>();
     return source;
 }
+RandomStreamFactory& streamFactory() {
+    static RandomStreamFactory factory;
+    return factory;
+}
+std::map<std::string, std::shared_ptr<RandomSource>>& streams() {
+    static std::map<std::string, std::shared_ptr<RandomSource>> made;
+    return made;
+}
+thread_local const char* currentStream = nullptr;
 std::shared_ptr<WallClock>& installedClock() {
     static std::shared_ptr<WallClock> clock = std::make_shared<SystemClock>();
     return clock;
@@ -63,13 +74,30 @@ RandomSource& randomSource() {
 void setRandomSource(std::shared_ptr<RandomSource> source) {
     std::lock_guard lock(installMutex);
     installedRandom() = source ? std::move(source) : std::make_shared<SystemRandom>();
+    // Every draw from the new source, as before streams existed.
+    streamFactory() = nullptr;
+    streams().clear();
 }
+
+void setRandomStreams(RandomStreamFactory factory) {
+    std::lock_guard lock(installMutex);
+    streamFactory() = std::move(factory);
+    streams().clear();
+}
+
+RandomStream::RandomStream(const char* name) : previous_(currentStream) { currentStream = name; }
+RandomStream::~RandomStream() { currentStream = previous_; }
 
 uint32_t random32() {
     std::shared_ptr<RandomSource> source;
     {
         std::lock_guard lock(installMutex);
         source = installedRandom();
+        if (currentStream && streamFactory()) {
+            auto& made = streams()[currentStream];
+            if (!made) made = streamFactory()(currentStream);
+            if (made) source = made;
+        }
     }
     // Sources keep plain state (a seeded generator); the reminder worker
     // draws while the main thread does, so draws take turns.

@@ -11,6 +11,10 @@ namespace platform {
 // `path`. On failure the old file (if any) is untouched and false returned.
 bool writeFileAtomically(const std::string& path, std::string_view bytes);
 
+// Removes the temporaries that writeFileAtomically(path) left in processes
+// that no longer run (killed between the write and the rename).
+void removeStaleTemporaries(const std::string& path);
+
 // The whole file; false when it cannot be read, is a link or anything but a
 // regular file, or holds more than maxBytes.
 bool readWholeFile(const std::string& path, std::string& bytes, size_t maxBytes = 64u << 20);

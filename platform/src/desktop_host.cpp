@@ -33,7 +33,10 @@ public:
         if (!out_.openAddress) out_.openAddress = [](const std::string& url) { openInBrowser(url); };
         if (!out_.notify) out_.notify = showDesktopNotification;
         if (!out_.copyText) out_.copyText = engine::setClipboardText;
+        removeStaleTemporaries(desktopRemindersPath(dataDir_));
         if (!out_.timerUnitDir.empty()) timers_ = std::make_unique<ReminderTimers>(out_.timerUnitDir);
+        else if (out_.userTimers && !userUnitDir().empty())
+            timers_ = std::make_unique<ReminderTimers>(userUnitDir(), /*probeFirst=*/true);
     }
 
     void tweet(const std::string& text, const std::string& imagePath) override {

@@ -53,7 +53,8 @@ bool spawnDetached(const std::vector<std::string>& argv) {
     return true;
 }
 
-int runProgram(const std::vector<std::string>& argv, double timeoutSeconds) {
+int runProgram(const std::vector<std::string>& argv, double timeoutSeconds, const std::atomic<bool>* cancel) {
+    if (cancel && cancel->load()) return -1;
     pid_t pid = 0;
     if (!spawn(argv, pid)) return -1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
@@ -62,7 +63,7 @@ int runProgram(const std::vector<std::string>& argv, double timeoutSeconds) {
         pid_t r = waitpid(pid, &status, WNOHANG);
         if (r == pid) break;
         if (r < 0 && errno != EINTR) return -1;
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (std::chrono::steady_clock::now() >= deadline || (cancel && cancel->load())) {
             kill(pid, SIGKILL);
             while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }

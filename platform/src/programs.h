@@ -2,6 +2,7 @@
 // with an argument list, never through a shell. Private to the platform library.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,10 @@ bool spawnDetached(const std::vector<std::string>& argv);
 
 // Runs argv[0] (looked up on PATH) with its output discarded and waits for
 // it; its exit status, or -1 when it could not be started, was killed by a
-// signal or ran past `timeoutSeconds` (it is then killed).
-int runProgram(const std::vector<std::string>& argv, double timeoutSeconds);
+// signal or ran past `timeoutSeconds` (it is then killed). Once *cancel is
+// true, the program is killed (or not started) and -1 returned.
+int runProgram(const std::vector<std::string>& argv, double timeoutSeconds,
+               const std::atomic<bool>* cancel = nullptr);
 
 // The first executable file of that name in PATH, or "".
 std::string findOnPath(const std::string& name);

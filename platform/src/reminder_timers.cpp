@@ -4,6 +4,7 @@
 #include "reminder_timers.h"
 
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -21,9 +22,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kSystemctlSeconds = 20;
-// The probe runs on the main thread at launch: a manager that does not
-// answer soon counts as none.
+// A manager that does not answer soon counts as none.
 constexpr double kProbeSeconds = 3;
+// What quitting waits for the worker before it kills the call in flight.
+constexpr std::chrono::milliseconds kQuitWait{1000};
 
 std::string hexByte(unsigned char c) {
     char buf[5];
@@ -94,22 +96,38 @@ std::string reminderServiceUnit(int id, const std::string& message, const std::s
            " --app-name=Brindlecap -- Brindlecap " + quoteForUnitFile(message) + "\n";
 }
 
-ReminderTimers::ReminderTimers(std::string unitDir) : dir_(std::move(unitDir)) {
+ReminderTimers::ReminderTimers(std::string unitDir, bool probeFirst)
+    : dir_(std::move(unitDir)), probe_(probeFirst ? Probe::Asking : Probe::Answered) {
     worker_ = std::thread([this] { run(); });
 }
 
 ReminderTimers::~ReminderTimers() {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
         stopping_ = true;
+        wake_.notify_all();
+        if (!idle_.wait_for(lock, kQuitWait, [this] { return finished_; })) abandon_ = true;
     }
-    wake_.notify_all();
     worker_.join();
 }
 
 bool ReminderTimers::schedule(int id, int64_t dueUnixSeconds, const std::string& message) {
-    const std::string timer = reminderTimerUnit(id, dueUnixSeconds);
-    if (timer.empty() || dir_.empty()) return false;
+    if (reminderTimerUnit(id, dueUnixSeconds).empty() || dir_.empty()) return false;
+    std::lock_guard<std::mutex> files(filesMutex_);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (probe_ == Probe::NoManager) return false;
+        if (probe_ == Probe::Asking) {
+            held_.insert_or_assign(id, Change{true, dueUnixSeconds, message});
+            return true;
+        }
+    }
+    if (!writeUnits(id, dueUnixSeconds, message)) return false;
+    request(id, true);
+    return true;
+}
+
+bool ReminderTimers::writeUnits(int id, int64_t due, const std::string& message) {
     std::string notifySend = findOnPath("notify-send");
     if (notifySend.empty()) notifySend = "/usr/bin/notify-send";
     std::error_code ec;
@@ -118,19 +136,31 @@ bool ReminderTimers::schedule(int id, int64_t dueUnixSeconds, const std::string&
     // Service first: a timer is never there without the unit it starts.
     bool ok = writeFileAtomically((fs::path(dir_) / reminderUnitName(id, ".service")).string(),
                                   reminderServiceUnit(id, message, notifySend)) &&
-              writeFileAtomically(timerPath.string(), timer);
+              writeFileAtomically(timerPath.string(), reminderTimerUnit(id, due));
     if (!ok) return false;
     // Enabled the way systemctl enable would: a link in timers.target.wants,
     // so the timer comes back with the next login.
     const fs::path link = fs::path(dir_) / "timers.target.wants" / reminderUnitName(id, ".timer");
     fs::remove(link, ec);
     fs::create_symlink(timerPath, link, ec);
-    request(id, true);
     return true;
 }
 
 void ReminderTimers::cancel(int id) {
     if (dir_.empty()) return;
+    std::lock_guard<std::mutex> files(filesMutex_);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (probe_ == Probe::NoManager) return;
+        if (probe_ == Probe::Asking) {
+            held_.insert_or_assign(id, Change{false, 0, ""});
+            return;
+        }
+    }
+    removeUnits(id);
+}
+
+void ReminderTimers::removeUnits(int id) {
     std::error_code ec;
     fs::remove(fs::path(dir_) / "timers.target.wants" / reminderUnitName(id, ".timer"), ec);
     bool had = fs::remove(fs::path(dir_) / reminderUnitName(id, ".timer"), ec);
@@ -148,14 +178,45 @@ void ReminderTimers::request(int id, bool active) {
 
 void ReminderTimers::flush() {
     std::unique_lock<std::mutex> lock(mutex_);
-    idle_.wait(lock, [this] { return pending_.empty() && !busy_; });
+    idle_.wait(lock, [this] { return finished_ || (probe_ != Probe::Asking && pending_.empty() && !busy_); });
 }
 
 void ReminderTimers::run() {
+    bool probing;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        probing = probe_ == Probe::Asking;
+    }
+    if (probing) {
+        // Off the main thread: a manager slow to answer delays the
+        // reminders, not the window.
+        const bool answered =
+            runProgram({"systemctl", "--user", "show-environment"}, kProbeSeconds, &abandon_) == 0 && !abandon_;
+        std::lock_guard<std::mutex> files(filesMutex_);
+        std::map<int, Change> held;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            probe_ = answered ? Probe::Answered : Probe::NoManager;
+            held.swap(held_);
+        }
+        for (const auto& [id, change] : held) {
+            if (!answered) break;
+            if (!change.active) removeUnits(id);
+            else if (writeUnits(id, change.due, change.message)) request(id, true);
+        }
+    }
+    handOver();
+    std::lock_guard<std::mutex> lock(mutex_);
+    finished_ = true;
+    idle_.notify_all();
+}
+
+void ReminderTimers::handOver() {
     std::unique_lock<std::mutex> lock(mutex_);
+    idle_.notify_all();
     while (true) {
         wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
-        if (pending_.empty()) return;  // stopping, and nothing left to hand over
+        if (pending_.empty() || abandon_) return;  // stopping, and nothing left to hand over
         std::map<int, bool> batch;
         batch.swap(pending_);
         busy_ = true;
@@ -163,9 +224,9 @@ void ReminderTimers::run() {
         std::vector<std::string> start = {"systemctl", "--user", "restart"};
         std::vector<std::string> stop = {"systemctl", "--user", "stop"};
         for (const auto& [id, active] : batch) (active ? start : stop).push_back(reminderUnitName(id, ".timer"));
-        runProgram({"systemctl", "--user", "daemon-reload"}, kSystemctlSeconds);
-        if (stop.size() > 3) runProgram(stop, kSystemctlSeconds);
-        if (start.size() > 3) runProgram(start, kSystemctlSeconds);
+        runProgram({"systemctl", "--user", "daemon-reload"}, kSystemctlSeconds, &abandon_);
+        if (stop.size() > 3) runProgram(stop, kSystemctlSeconds, &abandon_);
+        if (start.size() > 3) runProgram(start, kSystemctlSeconds, &abandon_);
         lock.lock();
         busy_ = false;
         idle_.notify_all();

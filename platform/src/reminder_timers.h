@@ -3,6 +3,7 @@
 // notify-send. Private to the platform library.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -35,29 +36,52 @@ std::string reminderUnitName(int id, const char* suffix);
 
 // Writes and removes the unit files at once; the systemctl calls that load,
 // start and stop them run on a worker of its own, gathered so that many
-// changes cost one reload. The destructor waits for the calls in flight.
+// changes cost one reload. With probeFirst the worker first asks whether a
+// user manager answers; changes made meanwhile wait for the answer (their
+// unit files too) and are dropped when none answers: the reminders file
+// still has them. The destructor gives the worker about a second to hand
+// over what is left, then kills the call in flight and drops the rest: the
+// next launch sets every reminder again.
 class ReminderTimers {
 public:
-    explicit ReminderTimers(std::string unitDir);
+    explicit ReminderTimers(std::string unitDir, bool probeFirst = false);
     ~ReminderTimers();
     ReminderTimers(const ReminderTimers&) = delete;
     ReminderTimers& operator=(const ReminderTimers&) = delete;
 
-    // Replaces any timer of that id. False when the files could not be written.
+    // Replaces any timer of that id. False when the files could not be
+    // written, or no user manager answered the probe.
     bool schedule(int id, int64_t dueUnixSeconds, const std::string& message);
     void cancel(int id);
-    // Waits until every change so far has been handed to systemctl.
+    // Waits until the probe has answered and every change so far has been
+    // handed to systemctl.
     void flush();
 
 private:
+    enum class Probe { Asking, Answered, NoManager };
+    struct Change {
+        bool active;
+        int64_t due;
+        std::string message;
+    };
     void run();
+    void handOver();
+    // Caller holds filesMutex_.
+    bool writeUnits(int id, int64_t due, const std::string& message);
+    void removeUnits(int id);
     void request(int id, bool active);
 
     const std::string dir_;
+    // Held around unit file changes, before mutex_, so that changes made
+    // while the probe ran are written before any later one.
+    std::mutex filesMutex_;
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
+    Probe probe_;
+    std::map<int, Change> held_;   // made while the probe runs
     std::map<int, bool> pending_;  // id -> started (true) or stopped
-    bool busy_ = false, stopping_ = false;
+    bool busy_ = false, stopping_ = false, finished_ = false;
+    std::atomic<bool> abandon_{false};
     std::thread worker_;
 };
 

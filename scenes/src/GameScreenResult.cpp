@@ -218,10 +218,15 @@ void GameScreen::showResultScore() {
     schedule([this](float dt) { runScheduleScore(dt); }, scoreInterval, kTimerScore);
 }
 
+bool GameScreen::countUpTick(float& count, float step, double target) {
+    count += step;
+    if (count < target) return false;
+    count = float(target);
+    return true;
+}
+
 void GameScreen::runScheduleScore(float) {
-    scoreCount += scoreStep;
-    if (scoreCount >= resultScore) {
-        scoreCount = resultScore;
+    if (countUpTick(scoreCount, scoreStep, resultScore)) {
         unschedule(kTimerScore);
         showResultSakura01();
     }

@@ -6,6 +6,7 @@
 #include "engine/action.h"
 #include "engine/services.h"
 #include "scenes/MainMenu.h"
+#include "scenes/RandomStreams.h"
 #include "util/UtilitiesFunc.h"
 #include "util/UtilitiesView.h"
 
@@ -154,6 +155,7 @@ const std::array<engine::Color3, 7>& MainMenu::getBgStarColors() {
 
 MainMenu::BgStarDraw MainMenu::drawBgStar() {
     // One statement per draw: the order is what lets a fixed source replay.
+    engine::RandomStream stream(kStarFieldStream);
     BgStarDraw draw;
     draw.rx = engine::random32();
     draw.ry = engine::random32();

@@ -5,6 +5,7 @@
 #include "engine/action.h"
 #include "engine/services.h"
 #include "scenes/PlayMatrix.h"
+#include "scenes/RandomStreams.h"
 #include "util/LocalizedString.h"
 #include "util/SaveData.h"
 #include "util/UtilitiesFunc.h"
@@ -36,7 +37,10 @@ void PlayMatrix::finishScheduleLight(float) { startNewMatrix(); }
 
 void PlayMatrix::startNewMatrix() {
     gameState = GameState::kShowing;
-    rabbitCells = drawRabbitCells(engine::random32, rabbitCount);
+    {
+        engine::RandomStream stream(kMatrixStream);
+        rabbitCells = drawRabbitCells(engine::random32, rabbitCount);
+    }
     tappedCells.fill(false);
     showSpriteRabbit01(true);
 }

@@ -3,6 +3,7 @@
 #include "engine/action.h"
 #include "engine/services.h"
 #include "scenes/PlayOrder.h"
+#include "scenes/RandomStreams.h"
 #include "util/LocalizedString.h"
 #include "util/SaveData.h"
 #include "util/UtilitiesFunc.h"
@@ -53,6 +54,7 @@ void PlayOrder::finishScheduleLight(float) { startNewOrder(); }
 
 void PlayOrder::startNewOrder() {
     gameState = GameState::kShowing;
+    engine::RandomStream stream(kOrderStream);
     orderList = drawOrderPath(level, engine::random32);
     showSpriteSun01(true);
 }

@@ -4,6 +4,7 @@
 
 #include "engine/director.h"
 #include "engine/services.h"
+#include "scenes/RandomStreams.h"
 #include "util/LocalizedString.h"
 #include "util/UtilitiesFunc.h"
 #include "util/UtilitiesView.h"
@@ -78,7 +79,10 @@ void PlayPosition::resetNumbers() {
 
     pictureFiles.clear();
     for (int i = 0; i < kPictureCount; ++i) pictureFiles.push_back(pictureFile(i));
-    cardPictures = dealPictures(engine::random32);
+    {
+        engine::RandomStream stream(kPositionStream);
+        cardPictures = dealPictures(engine::random32);
+    }
     cardStates.assign(kCardCount, kFaceDown);
     turning.fill(false);
     rising.fill(false);

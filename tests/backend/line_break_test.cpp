@@ -42,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"RunOfSpacesAtABreakDropped", "tap      the same     cells", 60},
         LineCase{"WordWiderThanTheLineCutBetweenCharacters", "Supercalifragilistic", 40},
         LineCase{"MultibyteCharactersNeverSplit", "记忆训练记忆训练记忆训练", 70},
+        LineCase{"TwoAndFourByteCharactersNeverSplit", "\xc3\xa9t\xc3\xa9 \xf0\x9f\x90\x87\xf0\x9f\x90\x87\xf0\x9f\x90\x87", 45},
         LineCase{"WrapNarrowerThanOneGlyphStillAdvances", "abc def", 1},
         LineCase{"NewlinesAndCarriageReturnsEndParagraphs", "one two\r\n\nthree four five\n", 50},
         LineCase{"NoWrapKeepsEachParagraphWhole", "a long line\nand another", 0},

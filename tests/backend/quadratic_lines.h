@@ -11,9 +11,18 @@
 
 namespace linetest {
 
+// Byte length of the UTF-8 sequence at s[i], decoded here by lead-byte
+// ranges (1 for a stray byte, never past the end): the reference must not
+// share the breaking code's own step, or a fault there would move both.
+inline size_t referenceStep(const char* s, size_t size, size_t i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const size_t n = c < 0xc0 ? 1 : c < 0xe0 ? 2 : c < 0xf0 ? 3 : c < 0xf8 ? 4 : 1;
+    return n < size - i ? n : size - i;
+}
+
 inline size_t bytesOf(const std::string& s, int count) {
     size_t i = 0;
-    for (int k = 0; k < count && i < s.size(); ++k) i += engine::backend::utf8Step(s.data(), s.size(), i);
+    for (int k = 0; k < count && i < s.size(); ++k) i += referenceStep(s.data(), s.size(), i);
     return i;
 }
 
@@ -58,7 +67,7 @@ struct FixedWidthFont {
             bytesMeasured += size;
             int x = 0;
             count = 0;
-            for (size_t i = 0; i < size; i += engine::backend::utf8Step(s, size, i)) {
+            for (size_t i = 0; i < size; i += referenceStep(s, size, i)) {
                 x += static_cast<unsigned char>(s[i]) >= 0xe0 ? 2 * advance : advance;
                 if (x > width) break;
                 ++count;

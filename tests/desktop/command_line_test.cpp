@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "../util/temp_dir.h"
 #include "app/CommandLine.h"
 #include "app/Runtime.h"
 
@@ -68,8 +69,10 @@ TEST(CommandLine, DefaultDataDirFollowsXdgThenHome) {
 }
 
 TEST(CommandLine, DataDirIsCreatedOrRefusedPlainly) {
-    std::string base = ::testing::TempDir() + "brindle-datadir";
-    std::string nested = base + "/a/b";
+    // A folder of this run's own: a fixed name, once made by another user,
+    // would fail the test for everyone else.
+    TempDir base;
+    std::string nested = (base.path() / "a/b").string();
     EXPECT_EQ(prepareDataDir(nested), "");
     EXPECT_NE(prepareDataDir("/proc/brindlecap-cannot-be-here"), "");
 }

@@ -56,10 +56,12 @@ inline const std::string& pathWithoutUserSystemd() {
     return folder.path;
 }
 
-// env entries ("NAME=value") are set for the program only.
+// env entries ("NAME=value") are set for the program only; asUser (such as
+// "setpriv --reuid=65534 --regid=65534 --clear-groups") runs it as another user.
 inline ProgramRun runProgram(const std::vector<std::string>& args, int seconds = 60,
-                             const std::vector<std::string>& env = {}) {
-    std::string command = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + quoted(pathWithoutUserSystemd());
+                             const std::vector<std::string>& env = {}, const std::string& asUser = "") {
+    std::string command = (asUser.empty() ? "" : asUser + " ") + "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
+                          quoted(pathWithoutUserSystemd());
     for (const auto& e : env) command += " " + quoted(e);
     command += " timeout -s KILL " + std::to_string(seconds) + " " + quoted(BRINDLECAP_EXE);
     for (const auto& a : args) command += " " + quoted(a);

@@ -356,7 +356,9 @@ TEST_F(Loop, AStoppedLoopGoesOnWhenStartedAgainWithoutInput) {
         runFor(loop, 0.5);
         EXPECT_GT(d.framesDrawn(), drawn) << what << ": the picture was not drawn again";
         // From where it stopped: the time away is not game time.
-        if (moving) EXPECT_NEAR(mover->getPositionX() - stoppedAt, 50, 3);
+        if (moving) {
+            EXPECT_NEAR(mover->getPositionX() - stoppedAt, 50, 3);
+        }
     }
 }
 

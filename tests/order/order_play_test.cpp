@@ -145,6 +145,21 @@ TEST_F(OrderBoard, TheDemonstrationFollowsTheRandomSourceAndRevisitsAreTappedBac
     EXPECT_EQ(game->getLevel(), 2);
 }
 
+// A seeded run replays the seed's paths however long the menu was up
+// before: the menu's star field draws from a stream of its own.
+TEST_F(OrderBoard, ASeededRunDrawsTheSeedsFirstPathWhateverTheMenuDrew) {
+    std::vector<std::vector<int>> firstPaths;
+    for (double menuSeconds : {0.5, 4.0}) {
+        harness::Harness h(smallScreen());  // seed 1
+        freshInstall();
+        h.advance(menuSeconds);
+        PlayOrder* game = startOrder(h);
+        firstPaths.push_back(watchDemonstration(h, game));
+    }
+    EXPECT_EQ(firstPaths[0], firstPaths[1]);
+    EXPECT_EQ(firstPaths[0], (std::vector<int>{10, 6, 2})) << "not seed 1's first path in the seed catalog";
+}
+
 TEST_F(OrderBoard, EffectsAreSilentWhenTheSwitchIsOff) {
     harness::Harness h(smallScreen());
     freshInstall();

@@ -3,6 +3,8 @@
 #include "platform/desktop_host.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -141,6 +143,27 @@ TEST_F(DesktopHostTest, RemindersFromTwoThreadsAllArrive) {
     setMany(0);
     worker.join();
     EXPECT_EQ(reminders().size(), 50u);
+}
+
+// A process killed between writing its temporary and renaming it leaves
+// the temporary: the next start removes those of processes that are gone,
+// and only those.
+TEST_F(DesktopHostTest, StartRemovesTheTemporariesOfProcessesThatAreGone) {
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string self = std::to_string(::getpid()), dead = std::to_string(gone);
+    const fs::path data(dir);
+    const std::vector<std::string> removed = {"reminders.tsv.tmp-" + dead + "-0", "reminders.tsv.tmp-" + dead + "-17"};
+    const std::vector<std::string> kept = {"reminders.tsv.tmp-" + self + "-3",  // a live writer's
+                                           "reminders.tsv.tmp-" + dead, "reminders.tsv.tmp-x" + dead + "-0",
+                                           "notes.tsv.tmp-" + dead + "-0", "reminders.tsv"};
+    for (const auto& name : removed) std::ofstream(data / name) << "half";
+    for (const auto& name : kept) std::ofstream(data / name) << "kept";
+    host = makeHost();
+    for (const auto& name : removed) EXPECT_FALSE(fs::exists(data / name)) << name;
+    for (const auto& name : kept) EXPECT_TRUE(fs::exists(data / name)) << name;
 }
 
 TEST_F(DesktopHostTest, MissingFileMeansNoReminders) {

@@ -112,4 +112,23 @@ INSTANTIATE_TEST_SUITE_P(
                 false}),
     [](const auto& info) { return std::string(info.param.fault); });
 
+// Files that report a size of 0 (as /proc's do) are read to their end, and
+// refused when that end is past the limit: what fits the limit is not the
+// whole file.
+TEST(SizeLessFile, IsReadWholeOrRefused) {
+    const std::string path = "/proc/self/status";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || st.st_size != 0) GTEST_SKIP() << path << " does not report a size of 0 here";
+    std::string whole;
+    ASSERT_EQ(engine::readRegularFile(path, 1u << 20, false, whole), engine::FileRead::Ok);
+    ASSERT_GT(whole.size(), 64u);
+    EXPECT_EQ(whole.back(), '\n') << "cut short";
+
+    ::testing::internal::CaptureStderr();
+    std::string cut = "stale";
+    EXPECT_EQ(engine::readRegularFile(path, 64, false, cut), engine::FileRead::Refused);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(cut, "") << "a part was handed out as the whole file";
+}
+
 }  // namespace

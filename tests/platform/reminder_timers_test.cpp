@@ -5,6 +5,7 @@
 // notification helper against a fake notify-send.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -200,6 +201,67 @@ TEST_F(FakeDesktop, TheHostSchedulesAndCancelsThroughTheTimers) {
     EXPECT_FALSE(fs::exists(units / "brindlecap-reminder-11.timer"));
     EXPECT_NE(unit(12, ".timer").find("OnCalendar=2024-01-31 10:04:00 UTC"), std::string::npos);
     EXPECT_NE(log("systemctl").find("brindlecap-reminder-12.timer"), std::string::npos);
+}
+
+// A user manager that answers the probe, then hangs on every other call
+// until killed. The calls' process ids go to systemctl.pids.
+void hangingManager(const fs::path& root, const std::string& probe = "exit 0") {
+    fs::path p = root / "bin" / "systemctl";
+    std::ofstream(p) << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << (root / "systemctl.log").string() << "'\n"
+                     << "if [ \"$2\" = show-environment ]; then " << probe << "; fi\n"
+                     << "echo $$ >> '" << (root / "systemctl.pids").string() << "'\nexec /bin/sleep 600\n";
+    chmod(p.c_str(), 0755);
+}
+
+// Quitting must not wait out every pending call (20 s each): what has not
+// been handed over within about a second is left to the next launch, which
+// sets every reminder again, and the call in flight is killed.
+TEST_F(FakeDesktop, QuitLeavesAHangingManagerBehind) {
+    hangingManager(root);
+    {
+        platform::ReminderTimers timers(units.string());
+        for (int id = 1; id <= 6; ++id) timers.schedule(id, kNow + id * 60, "day");
+    }
+    EXPECT_EQ(log("systemctl").find("restart"), std::string::npos) << "a call was started after the quit\n"
+                                                                   << log("systemctl");
+    std::istringstream pids(readFile(root / "systemctl.pids"));
+    for (pid_t pid; pids >> pid;) EXPECT_NE(::kill(pid, 0), 0) << "systemctl " << pid << " outlived the quit";
+    for (int id = 1; id <= 6; ++id) EXPECT_TRUE(fs::exists(units / platform::reminderUnitName(id, ".timer")));
+}
+
+// The probe runs on the worker: a change made while the manager has not
+// answered yet waits for the answer, and is written and started after it.
+TEST_F(FakeDesktop, ChangesWaitForTheProbeNotTheCaller) {
+    const fs::path gate = root / "answer";
+    fs::path p = root / "bin" / "systemctl";
+    std::ofstream(p) << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << (root / "systemctl.log").string() << "'\n"
+                     << "[ \"$2\" = show-environment ] || exit 0\n"
+                     << "i=0; while [ ! -e '" << gate.string() << "' ] && [ $i -lt 3000 ]; do /bin/sleep 0.01; i=$((i+1)); done\n";
+    chmod(p.c_str(), 0755);
+    platform::ReminderTimers timers(units.string(), /*probeFirst=*/true);
+    // Were the probe on this thread, it would give up (the answer comes
+    // only after these calls) and no unit would be written.
+    ASSERT_TRUE(timers.schedule(1, kNow + 60, "old"));
+    timers.cancel(1);
+    ASSERT_TRUE(timers.schedule(2, kNow + 120, "Train"));
+    EXPECT_FALSE(fs::exists(units / "brindlecap-reminder-2.timer")) << "written before the manager answered";
+    std::ofstream(gate.string()) << "";
+    timers.flush();
+    EXPECT_FALSE(fs::exists(units / "brindlecap-reminder-1.timer"));
+    EXPECT_NE(unit(2, ".timer").find("OnCalendar=2024-01-31 10:02:00 UTC"), std::string::npos);
+    EXPECT_EQ(log("systemctl"), "--user show-environment\n--user daemon-reload\n--user restart brindlecap-reminder-2.timer\n");
+}
+
+TEST_F(FakeDesktop, NoManagerAnsweringTheWorkersProbeWritesNoUnit) {
+    fakeProgram("systemctl", 1);
+    platform::DesktopOutlets out;
+    out.userTimers = true;
+    fs::create_directories(root / "data");
+    auto host = platform::makeDesktopHost((root / "data").string(), out);
+    host->showLocalNotification("Train", "KEY", 60, 1);
+    host.reset();
+    EXPECT_EQ(platform::readDesktopReminders((root / "data").string()).size(), 1u);
+    EXPECT_FALSE(fs::exists(units / "brindlecap-reminder-1.timer"));
 }
 
 bool waitForFile(const fs::path& p) {

@@ -171,6 +171,9 @@ TEST(PositionRecord, EndOfRunTable) {
         {12.339f, 1234, true, 1233, 12.339f, 6},  // cut, not rounded
         {12.34f, 1234, false, 1234, 12.34f, 6},   // equalling is no record
         {12.35f, 1234, false, 1234, 12.35f, 6},
+        // Shows 18.04 (18.05f is a little under 18.05) against a best of
+        // 18.05: judged on the hundredths shown, a record.
+        {18.05f, 1805, true, 1804, 18.05f, 4},
         {99.995f, 9999, false, 9999, 99.99f, 1},  // shows 99.99, stores nothing
         {123.45f, 9999, false, 9999, 99.99f, 1},
         {150.0f, 20000, true, 9999, 99.99f, 1},   // never stored above 9999

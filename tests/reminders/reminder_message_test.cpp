@@ -1,5 +1,6 @@
 // The reminder messages: which of the six texts a draw picks, the records
-// they quote (absent ones read as 0), in English and Japanese, and that
+// they quote (absent ones read as their first-launch values, so the first
+// launch says what every later one says), in English and Japanese, and that
 // every reminder set draws its own message.
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ struct MessageCase {
 const MessageCase kCases[] = {
     {"EnglishAbsentRecords", engine::Language::English, {false, 0, 0, 0},
      {"Time for a quick memory workout!", "The rabbits are waiting for you. Come and play!",
-      "Your best in Order is level 0. Can you go further?", "Your best Position time is 0.00 s. Can you beat it?",
+      "Your best in Order is level 0. Can you go further?", "Your best Position time is 99.99 s. Can you beat it?",
       "Your Matrix record is 0 rabbits. Can you find more?", "A little play every day keeps your memory sharp."}},
     {"EnglishFirstLaunchTime", engine::Language::English, {true, 0, 9999, 0},
      {"Time for a quick memory workout!", "The rabbits are waiting for you. Come and play!",
@@ -41,7 +42,7 @@ const MessageCase kCases[] = {
       "Your Matrix record is 37 rabbits. Can you find more?", "A little play every day keeps your memory sharp."}},
     {"JapaneseAbsentRecords", engine::Language::Japanese, {false, 0, 0, 0},
      {"ひと休みに、記憶力トレーニングはいかが？", "うさぎたちが待っているよ。遊びに来てね！",
-      "道順おぼえの最高記録はレベル0。記録更新をめざそう！", "ペアさがしのベストタイムは0.00秒。もっと縮められるかな？",
+      "道順おぼえの最高記録はレベル0。記録更新をめざそう！", "ペアさがしのベストタイムは99.99秒。もっと縮められるかな？",
       "うさぎさがしの最高記録は0匹。もっと見つけられるかな？", "毎日少しずつ遊んで、記憶力をきたえよう！"}},
     {"JapaneseStoredRecords", engine::Language::Japanese, {true, 7, 2005, 12},
      {"ひと休みに、記憶力トレーニングはいかが？", "うさぎたちが待っているよ。遊びに来てね！",
@@ -98,7 +99,7 @@ TEST(ReminderMessages, EachReminderDrawsItsOwnMessage) {
         EXPECT_EQ(messages, (std::vector<std::string>{
                                 "A little play every day keeps your memory sharp.",
                                 "Your Matrix record is 0 rabbits. Can you find more?",
-                                "Your best Position time is 0.00 s. Can you beat it?",
+                                "Your best Position time is 99.99 s. Can you beat it?",
                                 "Your best in Order is level 5. Can you go further?",
                                 "The rabbits are waiting for you. Come and play!",
                                 "Time for a quick memory workout!",

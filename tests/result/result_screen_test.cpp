@@ -185,4 +185,22 @@ TEST_F(ResultScreen, PositionRowsAgreeWithTheClockAndTheStore) {
     }
 }
 
+// The count-up ticks every 0.05 s until the score is reached, in single
+// precision: at these times double arithmetic takes one tick more or fewer,
+// and the stars, buttons and advert would come 0.05 s late or early.
+TEST(PositionCountUp, TicksAsSinglePrecisionCounts) {
+    const std::pair<float, int> cases[] = {
+        {7.0999994f, 18}, {99.99f, 17}, {30.5f, 18}, {12.34f, 17},  // double: 17, 18, 17, 18
+        {18.05f, 17},     {1.0f, 17},                               // the same either way
+    };
+    for (auto [time, ticks] : cases) {
+        const auto r = PlayPosition::finishRun(time, 9999);
+        float count = 0;
+        int n = 1;
+        while (!GameScreen::countUpTick(count, r.step, r.score) && n < 100) ++n;
+        EXPECT_EQ(n, ticks) << time;
+        EXPECT_EQ(count, r.score) << time;
+    }
+}
+
 }  // namespace

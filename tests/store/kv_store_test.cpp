@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "../soak/child_process.h"
 #include "engine/services.h"
 #include "engine_backend/backend.h"
 #include "store_fixture.h"
@@ -160,6 +161,24 @@ INSTANTIATE_TEST_SUITE_P(Store, TwoWritersTest,
 
 // A data directory that cannot hold a file (here: a path under a regular
 // file, which no user, not even root, can create) must not stop the game.
+// A write held back by another process's lock is kept; quitting (closing
+// the store) after the lock has gone writes it, or it would be lost.
+TEST_F(KvStoreTest, AWriteHeldBackByAnotherProcessLandsAtClose) {
+    {
+        auto store = engine::backend::openSqliteStore(path);
+        ASSERT_TRUE(store->setInt(kKeyPBestTime, 9999));
+        childproc::Child holder({STORE_CHILD, path, "hold"});
+        std::string line;
+        ASSERT_TRUE(holder.readLine(line, 10000));
+        ASSERT_EQ(line, "held");
+        EXPECT_FALSE(store->setInt(kKeyPBestTime, 1805)) << "the write did not meet the lock";
+        holder.killNow();
+        holder.wait();
+    }
+    auto reopened = engine::backend::openSqliteStore(path);
+    EXPECT_EQ(reopened->getInt(kKeyPBestTime), 1805);
+}
+
 TEST_F(KvStoreTest, StoreThatCannotBeCreatedFailsWritesAndReadsAbsent) {
     std::ofstream(dir.file("plainfile")) << "not a directory";
     auto store = engine::backend::openSqliteStore(dir.file("plainfile") + "/settings.db");

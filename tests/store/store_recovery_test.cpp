@@ -1,7 +1,9 @@
 // Damaged store files: each is kept aside byte for byte under a new name,
-// and the game starts again on its first-launch defaults.
+// and the game starts again on its first-launch defaults. Files the player
+// may not open are not damaged: they stay exactly as they are.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -9,9 +11,11 @@
 #include <random>
 #include <set>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "engine/services.h"
 #include "engine_backend/backend.h"
+#include "../util/unprivileged.h"
 #include "store_fixture.h"
 #include "util/SaveData.h"
 
@@ -70,6 +74,8 @@ struct Damage {
     const char* name;
     // Turns the bytes of a healthy store into what is left at the path.
     std::function<std::string(std::string)> make;
+    // A write-ahead log left beside it, when there is one.
+    std::function<std::string()> wal = nullptr;
 };
 
 void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
@@ -79,14 +85,24 @@ class DamagedFileTest : public StoreRecoveryTest, public ::testing::WithParamInt
 TEST_P(DamagedFileTest, IsKeptAsideAndAFreshStoreStartsOnDefaults) {
     const std::string damaged = GetParam().make(healthyStoreBytes(dir.path()));
     writeBytes(path, damaged);
+    const std::string wal = GetParam().wal ? GetParam().wal() : "";
+    if (!wal.empty()) writeBytes(path + "-wal", wal);
 
+    ::testing::internal::CaptureStderr();
     engine::setKeyValueStore(engine::backend::openSqliteStore(path));
+    const std::string said = ::testing::internal::GetCapturedStderr();
     expectFirstLaunchDefaults();
     EXPECT_EQ(SaveData::loadString("key1"), "") << "old data leaked into the fresh store";
 
     auto aside = asideFiles(dir.path(), "settings.db");
     ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(path + " was damaged or not the game's; kept as " + aside[0].string()), std::string::npos)
+        << said;
     EXPECT_TRUE(readBytes(aside[0]) == damaged) << "the kept file was changed";
+    if (!wal.empty()) {
+        EXPECT_TRUE(readBytes(aside[0].string() + "-wal") == wal) << "the log was not kept with it";
+    }
 
     // The fresh store is a real one: it keeps what the defaults wrote.
     engine::setKeyValueStore(engine::backend::openSqliteStore(path));
@@ -113,6 +129,24 @@ std::function<std::string(std::string)> madeBy(std::string sql) {
         sqlite3_close(db);
         return readBytes(other.file("o.db"));
     };
+}
+
+// The log of another database of many tables, as it stands while that
+// database is open (nothing checkpointed yet): beside a store restored from
+// a backup, SQLite would replay it into the store.
+std::string logOfAnotherDatabase() {
+    ScratchDir other;
+    sqlite3* db = nullptr;
+    sqlite3_open(other.file("o.db").c_str(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+    for (int i = 0; i < 30; ++i) {
+        const std::string t = "t" + std::to_string(i);
+        sqlite3_exec(db, ("CREATE TABLE " + t + "(x); INSERT INTO " + t + " VALUES(randomblob(500))").c_str(), nullptr,
+                     nullptr, nullptr);
+    }
+    std::string wal = readBytes(other.file("o.db-wal"));
+    sqlite3_close(db);
+    return wal;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,6 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"UniqueIndexOnTheTableWouldRefuseWrites",
                madeBy("CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID;"
                       "CREATE UNIQUE INDEX one_per_type ON kv(type)")},
+        Damage{"HealthyStoreWithTheLogOfAnotherDatabase", [](std::string db) { return db; }, logOfAnotherDatabase},
         Damage{"TableNameInOtherCase", madeBy("CREATE TABLE KV(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
                                               "value) WITHOUT ROWID")}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -186,6 +221,22 @@ TEST_F(StoreRecoveryTest, WriteAheadLogGoesAsideWithItsFile) {
     EXPECT_TRUE(readBytes(aside[0].string() + "-wal") == wal);
 }
 
+// A clean close leaves no log of ours: one found beside the store at the
+// next start is never the store's own.
+TEST_F(StoreRecoveryTest, CloseLeavesNoLogBehind) {
+    {
+        auto store = engine::backend::openSqliteStore(path);
+        auto second = engine::backend::openSqliteStore(path);
+        ASSERT_TRUE(store->setString("key1", std::string(10000, 'x')));
+        ASSERT_TRUE(second->setInt("key2", 2));
+        ASSERT_TRUE(fs::exists(path + "-wal"));
+    }
+    EXPECT_FALSE(fs::exists(path + "-wal"));
+    engine::setKeyValueStore(engine::backend::openSqliteStore(path));
+    EXPECT_EQ(SaveData::loadInt("key2"), 2);
+    EXPECT_TRUE(asideFiles(dir.path(), "settings.db").empty());
+}
+
 // Earlier aside files, also ones named for this very second, stay intact.
 TEST_F(StoreRecoveryTest, NoExistingFileIsOverwritten) {
     std::vector<std::pair<fs::path, std::string>> decoys;
@@ -211,5 +262,65 @@ TEST_F(StoreRecoveryTest, NoExistingFileIsOverwritten) {
     for (int round = 0; round < 3; ++round) EXPECT_TRUE(kept.count("damaged " + std::to_string(round))) << round;
     EXPECT_EQ(kept.size(), decoys.size() + 3);
 }
+
+// A store file (or one of its logs) this user may not open: after a run
+// with sudo it belongs to root, or its mode was set to 000. Nothing may be
+// judged, moved or changed; the start can be refused by naming the file.
+struct Unopenable {
+    const char* name;
+    const char* blocked;  // the file whose mode shuts this user out
+    mode_t mode;
+};
+
+void PrintTo(const Unopenable& c, std::ostream* os) { *os << c.name; }
+
+class UnopenableFileTest
+    : public StoreRecoveryTest,
+      public ::testing::WithParamInterface<std::tuple<Unopenable, unprivileged::Runner>> {};
+
+TEST_P(UnopenableFileTest, IsLeftAsItIsAndNamed) {
+    const auto& [c, runner] = GetParam();
+    if (auto why = unprivileged::whyNot(runner); !why.empty()) GTEST_SKIP() << why;
+    {
+        auto store = engine::backend::openSqliteStore(path);
+        ASSERT_TRUE(store->setInt(kKeyPBestTime, 1805));
+    }
+    writeBytes(path + "-wal", "");  // a log beside it, as a killed run leaves
+    const std::string blocked = path + c.blocked;
+    const std::string mainBytes = readBytes(path);
+    // The folder and the other files are the player's to change, also for
+    // the unprivileged child (they are root's there): only the blocked file's
+    // mode shuts the player out.
+    fs::permissions(dir.path(), fs::perms::all);
+    for (const std::string& f : {path, path + "-wal"}) ASSERT_EQ(::chmod(f.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(blocked.c_str(), c.mode), 0);
+
+    const std::string failure = unprivileged::run(runner, [&]() -> std::string {
+        const std::string problem = engine::backend::storeAccessProblem(path);
+        if (problem != blocked + ": permission denied") return "storeAccessProblem said \"" + problem + "\"";
+        auto store = engine::backend::openSqliteStore(path);
+        if (store->getInt(kKeyPBestTime) != 0) return "opened a store it cannot write";
+        if (store->setInt(kKeyPBestTime, 1)) return "a write was reported as done";
+        return "";
+    });
+    EXPECT_EQ(failure, "");
+    ::chmod(blocked.c_str(), 0600);
+    EXPECT_TRUE(asideFiles(dir.path(), "settings.db").empty()) << "a file it may not open was set aside";
+    EXPECT_TRUE(readBytes(path) == mainBytes) << "the store file was changed";
+    ASSERT_TRUE(fs::exists(path + "-wal"));
+    engine::setKeyValueStore(engine::backend::openSqliteStore(path));
+    EXPECT_EQ(SaveData::loadInt(kKeyPBestTime), 1805) << "the record did not survive";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, UnopenableFileTest,
+    ::testing::Combine(::testing::Values(Unopenable{"ModeZero", "", 0},
+                                         // As root's file after sudo: readable, not writable.
+                                         Unopenable{"ReadOnly", "", 0444},
+                                         Unopenable{"LogModeZero", "-wal", 0}),
+                       ::testing::Values(unprivileged::Runner::ThisUser, unprivileged::Runner::ChildAsNobody)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + unprivileged::name(std::get<1>(info.param));
+    });
 
 }  // namespace

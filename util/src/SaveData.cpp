@@ -18,7 +18,7 @@ bool SaveData::writeFirstLaunchDefaults() {
     saveBool(kKeyPlayBgm, true);
     saveBool(kKeyPlaySe, true);
     saveInt(kKeyOBestLevel, 0);
-    saveInt(kKeyPBestTime, 9999);
+    saveInt(kKeyPBestTime, kFirstLaunchBestTime);
     saveInt(kKeyMBestScore, 0);
     saveString(kKeyNotificationWeek, "0111110");
     saveInt(kKeyNotificationHour, 21);

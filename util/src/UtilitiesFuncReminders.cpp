@@ -44,7 +44,10 @@ std::string UtilitiesFunc::getNotificationText(int index, bool plainFallbackIsKe
             return LocalizedFormat("NotificationMessage03", "NotificationMessage03", "i",
                                    SaveData::loadInt(kKeyOBestLevel));
         case 3: {
-            const int time = SaveData::loadInt(kKeyPBestTime);
+            // Launch sets the reminders before the menu writes the first-launch
+            // values, and no run takes 0.00 s: 0 is the absent time.
+            const int stored = SaveData::loadInt(kKeyPBestTime);
+            const int time = stored == 0 ? kFirstLaunchBestTime : stored;
             return LocalizedFormat("NotificationMessage04", "NotificationMessage04", "ii", time / 100,
                                    time % 100);
         }

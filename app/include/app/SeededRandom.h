@@ -9,7 +9,9 @@
 // the same seed on every machine.
 class SeededRandom : public engine::RandomSource {
 public:
-    explicit SeededRandom(uint32_t seed);
+    // Stream 0 is the seed's own sequence; others are independent
+    // sequences derived from the same seed.
+    explicit SeededRandom(uint32_t seed, uint32_t stream = 0);
     uint32_t next() override;
 
 private:

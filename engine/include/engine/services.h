@@ -59,6 +59,23 @@ public:
 RandomSource& randomSource();
 void setRandomSource(std::shared_ptr<RandomSource> source);  // null restores the default
 uint32_t random32();
+// Seeded runs give some draws a stream of their own, so that they replay
+// whatever else drew before: a draw made while a RandomStream scope of a
+// name is open on its thread comes from that name's stream, made on first
+// use by the factory. With no factory installed (unseeded runs), or once
+// setRandomSource installs another source, a scope changes nothing.
+using RandomStreamFactory = std::function<std::shared_ptr<RandomSource>(const std::string& name)>;
+void setRandomStreams(RandomStreamFactory factory);  // null: none
+class RandomStream {
+public:
+    explicit RandomStream(const char* name);
+    ~RandomStream();
+    RandomStream(const RandomStream&) = delete;
+    RandomStream& operator=(const RandomStream&) = delete;
+
+private:
+    const char* previous_;
+};
 
 class WallClock {
 public:
@@ -113,8 +130,11 @@ private:
 };
 
 // ---- key-value store ----
-// Typed values under string keys. Every set is durable when it returns.
-// Safe to call from two threads at once.
+// Typed values under string keys. A set that returns true is durable. One
+// that returns false was not written: either it failed for good, or another
+// process held the file's lock, in which case the store may keep the value
+// pending (reads see it) and write it with a later set or at close. Safe to
+// call from two threads at once.
 class KeyValueStore {
 public:
     virtual ~KeyValueStore() = default;
@@ -122,7 +142,7 @@ public:
     virtual int32_t getInt(const std::string& key) = 0;        // 0 when absent
     virtual float getFloat(const std::string& key) = 0;        // 0.0 when absent
     virtual std::string getString(const std::string& key) = 0; // "" when absent
-    // Return false when the value could not be made durable.
+    // Return false when the value is not durable yet (see above).
     virtual bool setBool(const std::string& key, bool v) = 0;
     virtual bool setInt(const std::string& key, int32_t v) = 0;
     virtual bool setFloat(const std::string& key, float v) = 0;

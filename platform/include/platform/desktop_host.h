@@ -53,6 +53,10 @@ struct DesktopOutlets {
     // Reminders also become systemd user timers with their units here; ""
     // keeps them in the reminders file only.
     std::string timerUnitDir;
+    // With no timerUnitDir: the user's unit folder, once the timers' worker
+    // has found the user manager answering (asked off the caller's thread,
+    // so a slow manager never holds up the window).
+    bool userTimers = false;
 };
 
 // `dataDir` holds the reminders file and the shared/ folder. By default

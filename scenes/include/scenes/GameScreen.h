@@ -44,6 +44,9 @@ public:
     void showResultCenter();
     void showResultScore();
     void runScheduleScore(float dt);
+    // One tick of the count-up: true once count has reached target (which
+    // it then holds).
+    static bool countUpTick(float& count, float step, double target);
     void showResultSakura01();
     void showResultSakura02();
     void showResultSakura03();
@@ -141,7 +144,10 @@ protected:
     engine::Label* infoLabel = nullptr;
 
     // Result hand-over (Position uses seconds; the others whole numbers).
-    double resultScore = 0, resultBest = 0, scoreStep = 0, scoreCount = 0;
+    double resultScore = 0, resultBest = 0;
+    // The count-up runs in single precision: its number of ticks sets when
+    // the stars, buttons and advert come.
+    float scoreStep = 0, scoreCount = 0;
     int sakuraLevel = 1;
 
     // Result nodes.

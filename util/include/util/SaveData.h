@@ -23,6 +23,9 @@ constexpr const char* kKeyApp2AppJson = "UDKEY_APP2APP_JSON";                // 
 constexpr const char* kKeyApp2AppTime = "UDKEY_APP2APP_TIME";                // float, seconds
 constexpr const char* kKeyApp2AppLast = "UDKEY_APP2APP_LAST";                // string
 
+// The first-launch best Position time, in hundredths: no record yet.
+constexpr int kFirstLaunchBestTime = 9999;
+
 // Reads and writes through engine::keyValueStore(). Failures are silent: a
 // save that cannot be stored leaves the old value, and a key never written
 // reads as false, 0, 0.0 or "". Callable from any thread.

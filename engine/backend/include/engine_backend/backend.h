@@ -70,12 +70,18 @@ bool isAudioDeviceOpen();
 // SDL_ttf text; null when SDL_ttf cannot start.
 std::unique_ptr<TextRasterizer> makeTtfRasterizer();
 
-// SQLite file store. A file that is unreadable, not a database, or holds
-// another table under the store's name is moved aside (never deleted) and a
-// fresh store starts. While another process holds the file's write lock, a
+// SQLite file store. A file that is not a database, fails its integrity
+// check, or holds anything but the store's own table (a log left by another
+// database included) is moved aside with its logs (never deleted), one line
+// on stderr says so, and a fresh store starts. A file the user may not open
+// is left exactly as it is: the store is then empty and refuses every write
+// (check storeAccessProblem first to refuse the start instead). While another process holds the file's write lock, a
 // write from the opening thread (the one drawing frames) fails within 5 ms;
 // its value is still read back and is written with the next write that
 // gets through (or at close). Other threads keep trying for up to 5 s.
 std::shared_ptr<KeyValueStore> openSqliteStore(const std::string& path);
+// "FILE: permission denied" when the store file or one of its logs exists
+// and this user may not open it for reading and writing; "" otherwise.
+std::string storeAccessProblem(const std::string& path);
 
 }  // namespace engine::backend
