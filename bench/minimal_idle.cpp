@@ -2,7 +2,8 @@
 // one still picture on screen, presenting it once per frame at 60 frames a
 // second (vsync asked for; a sleep where the driver does not wait). After
 // the seconds given (default 5) it prints its CPU time and presents per
-// wall second as the game's bench hook does, and exits.
+// wall second as the game's bench hook does, and exits. Like the hook, it
+// prints "bench: measuring" when its span starts.
 #include <SDL2/SDL.h>
 #include <time.h>
 
@@ -45,7 +46,11 @@ int main(int argc, char** argv) {
         SDL_RenderPresent(renderer);
         Uint64 now = SDL_GetPerformanceCounter();
         if (now >= measureFrom) {
-            if (presents++ == 0) cpuFrom = cpuSeconds();
+            if (presents++ == 0) {
+                cpuFrom = cpuSeconds();
+                std::printf("bench: measuring\n");
+                std::fflush(stdout);
+            }
             if (now >= end) break;
         }
         next += frame;

@@ -38,6 +38,10 @@ def lines(name):
 rows = []
 
 
+def ratio_of(a, b):
+    return a / b if b else float("inf") if a else 0.0
+
+
 def row(figure, value, baseline, ratio, target, met):
     rows.append((figure, value, baseline, "%.2fx" % ratio, target, "-" if met is None else ("yes" if met else "NO")))
 
@@ -91,42 +95,64 @@ speed = virtual_s * 1000.0 / wall_ms
 row("headless Order round (5 levels + result, not drawn)", "%.2f ms wall" % wall_ms,
     "real time %.1f s (constant)" % virtual_s, speed, ">= 1000x", speed >= 1000)
 
+# The peak RSS and start-up targets hold once no GL context is made where
+# drawing is in memory anyway (Xvfb has no GPU).
 startup = {}
 for label, micros, rss in lines("startup.txt"):
     startup.setdefault(label, []).append((int(micros) / 1000.0, int(rss)))
 ours = statistics.median(t for t, _ in startup["brindlecap"])
 base = statistics.median(t for t, _ in startup["minimal"])
-row("start to first frame (Xvfb)", "%.0f ms" % ours, "minimal SDL program %.0f ms" % base, ours / base, "report", None)
+row("start to first frame (Xvfb)", "%.0f ms" % ours, "minimal SDL program %.0f ms" % base, ours / base,
+    "<= 1.20x", ours / base <= 1.2)
 ours = statistics.median(r for _, r in startup["brindlecap"])
 base = statistics.median(r for _, r in startup["minimal"])
-
 row("peak RSS (Xvfb)", "%.1f MiB" % (ours / 1024), "minimal SDL program %.1f MiB" % (base / 1024), ours / base,
-    "<= 1.20x", ours / base <= 1.2)
+    "<= 1.00x", ours / base <= 1.0)
 
-# CPU seconds and presents per wall second, beside the minimal program
-# presenting one still picture 60 times a second; the targets are absolute.
-# Counting presents over a 5 s span is exact to one frame either way.
-AT_MOST_60 = 60 + 1 / 5.0
-idle = {label: (float(c), float(p)) for label, c, p in lines("idle.txt")}
-screens = (("menu", "idle menu", 0.12, None), ("order", "Order board waiting for a tap", 0.02, 1.0),
-           ("result", "result screen after its count-up", 0.02, 1.0))
-base_cpu, base_presents = idle["minimal"]
-for key, label, cpu_target, presents_target in screens:
-    c, p = idle[key]
-    row("CPU per wall second, %s (Xvfb)" % label, "%.4f s" % c, "minimal SDL idle %.4f s" % base_cpu,
-        c / base_cpu, "<= %.2f s" % cpu_target, c <= cpu_target)
-    row("presents per second, %s (Xvfb)" % label, "%.1f" % p, "minimal SDL idle %.1f" % base_presents,
-        p / base_presents, "<= %s" % (presents_target or 60), p <= (presents_target or AT_MOST_60))
-c, p = idle["menu-software"]
-base_cpu, base_presents = idle["minimal-software"]
-row("presents per second, menu, SDL_RENDER_DRIVER=software", "%.1f" % p, "minimal SDL idle %.1f" % base_presents,
-    p / base_presents, "<= 60", p <= AT_MOST_60)
-row("CPU per wall second, menu, SDL_RENDER_DRIVER=software", "%.4f s" % c, "minimal SDL idle %.4f s" % base_cpu,
-    c / base_cpu, "report", None)
+# Wake-ups (context switches of all threads), CPU seconds and presents per
+# wall second, each screen with music off and on, beside the minimal
+# program presenting one still picture 60 times a second; the CPU and
+# wake-up targets are absolute. The frames at both ends of the span are
+# counted, so 60 a second may show as up to two frames more over it.
+SPAN = float(lines("span.txt")[0][0])
+AT_MOST_60 = 60 + 2 / SPAN
+idle = {label: (float(c), float(p), float(w)) for label, c, p, w in lines("idle.txt")}
+cpu = {label: (float(c), float(w)) for label, c, w in lines("cpu.txt")}
+base_cpu, base_presents, base_wakes = idle["minimal"]
+screens = (("menu", "idle menu", 0.12, 0.12, None), ("order", "Order board waiting for a tap", 0.001, 0.02, 1.0),
+           ("result", "result screen after its count-up", 0.001, 0.02, 1.0))
+for key, label, cpu_off, cpu_on, presents_target in screens:
+    for music in ("off", "on"):
+        c, p, w = idle["%s-music-%s" % (key, music)]
+        wake_target = 1.0 if presents_target and music == "off" else None
+        row("wake-ups per second, %s, music %s (Xvfb)" % (label, music), "%.1f" % w,
+            "minimal SDL idle %.1f" % base_wakes, ratio_of(w, base_wakes),
+            "<= %g /s" % wake_target if wake_target is not None else "report",
+            None if wake_target is None else w <= wake_target)
+        cpu_target = cpu_off if music == "off" else cpu_on
+        row("CPU per wall second, %s, music %s (Xvfb)" % (label, music), "%.4f s" % c,
+            "minimal SDL idle %.4f s" % base_cpu, ratio_of(c, base_cpu), "<= %g s" % cpu_target, c <= cpu_target)
+        row("presents per second, %s, music %s (Xvfb)" % (label, music), "%.1f" % p,
+            "minimal SDL idle %.1f" % base_presents, ratio_of(p, base_presents), "<= %s" % (presents_target or 60),
+            p <= (presents_target or AT_MOST_60))
+for music in ("off", "on"):
+    c, w = cpu["minimised-music-" + music]
+    row("wake-ups per second, minimised, music %s (Xvfb)" % music, "%.1f" % w, "minimal SDL idle %.1f" % base_wakes,
+        ratio_of(w, base_wakes), "0 /s" if music == "off" else "report", w == 0 if music == "off" else None)
+    row("CPU per wall second, minimised, music %s (Xvfb)" % music, "%.4f s" % c, "1 s wall (constant)", c,
+        "<= 0.02x", c <= 0.02)
 
-cpu = {label: float(v) for label, v in lines("cpu.txt")}
-row("CPU per wall second, minimised (Xvfb)", "%.4f s" % cpu["minimised"], "1 s wall (constant)", cpu["minimised"],
-    "<= 0.02x", cpu["minimised"] <= 0.02)
+# The software renderer against the default one on the same screen, and
+# its presents against the minimal program drawing in software too.
+c, p, w = idle["menu-software-music-off"]
+default_cpu, _, default_wakes = idle["menu-music-off"]
+_, base_presents, _ = idle["minimal-software"]
+row("CPU per wall second, idle menu, music off, SDL_RENDER_DRIVER=software", "%.4f s" % c,
+    "default renderer %.4f s" % default_cpu, ratio_of(c, default_cpu), "<= 1.20x", ratio_of(c, default_cpu) <= 1.2)
+row("wake-ups per second, idle menu, music off, SDL_RENDER_DRIVER=software", "%.1f" % w,
+    "default renderer %.1f" % default_wakes, ratio_of(w, default_wakes), "report", None)
+row("presents per second, idle menu, music off, SDL_RENDER_DRIVER=software", "%.1f" % p,
+    "minimal SDL idle %.1f" % base_presents, ratio_of(p, base_presents), "<= 60", p <= AT_MOST_60)
 
 head = ("figure", "measured", "baseline (same run unless constant)", "ratio", "target", "met?")
 widths = [max(len(r[i]) for r in rows + [head]) for i in range(len(head))]
@@ -135,3 +161,12 @@ print(fmt % head)
 print(fmt % tuple("-" * w for w in widths))
 for r in rows:
     print(fmt % r)
+
+# Which threads woke, for each program measured: name x wake-ups in the window.
+print()
+print("wake-ups by thread (name x count; + marks a thread started during the window)")
+for name in sorted(f for f in os.listdir(out) if f.endswith(".wakeups")):
+    threads = [l for l in lines(name) if l[0] == "thread" and int(l[3]) > 0]
+    total = lines(name)[0]
+    woke = ", ".join("%s%s x%s" % (t[2], "+" if t[5] == "new" else "", t[3]) for t in threads) or "none"
+    print("  %-28s %6s in %.1f s: %s" % (name[:-len(".wakeups")], total[1], float(total[2]), woke))

@@ -1,5 +1,9 @@
 // The bench hook's script: taps the way a player would, through the
 // director, and measures with the process's own CPU clock.
+// BRINDLECAP_BENCH_MUSIC=on|off has it set the menu's music switch first,
+// which the store keeps for later runs as it does for a player. When the
+// span starts it prints "bench: measuring", so that bench/run can count
+// wake-ups from outside while the script itself sleeps.
 #include "app/BenchScript.h"
 
 #include <time.h>
@@ -30,6 +34,18 @@ bool resultSettled() {
     return play && sceneq::isShown(play) && play->getParent() && play->getParent()->getOpacity() == 255;
 }
 
+// "on", "off", or empty to leave the switch as stored.
+std::string wantedMusic;
+
+// Shows the menu's music switch as asked, tapping it when it does not.
+bool musicAsWanted() {
+    if (wantedMusic.empty()) return true;
+    const char* wrong = wantedMusic == "on" ? "btn_bgm_off.png" : "btn_bgm_on.png";
+    if (!sceneq::button(wrong)) return true;
+    HeadlessDriver::tapButton(wrong);
+    return false;
+}
+
 }  // namespace
 
 std::unique_ptr<BenchScript> BenchScript::fromEnvironment() {
@@ -38,6 +54,12 @@ std::unique_ptr<BenchScript> BenchScript::fromEnvironment() {
     std::string name = screen;
     if (name != "menu" && name != "order" && name != "result") {
         std::fprintf(stderr, "brindlecap: BRINDLECAP_BENCH_SCREEN must be menu, order or result\n");
+        return nullptr;
+    }
+    const char* music = std::getenv("BRINDLECAP_BENCH_MUSIC");
+    wantedMusic = music ? music : "";
+    if (wantedMusic != "" && wantedMusic != "on" && wantedMusic != "off") {
+        std::fprintf(stderr, "brindlecap: BRINDLECAP_BENCH_MUSIC must be on or off\n");
         return nullptr;
     }
     const char* span = std::getenv("BRINDLECAP_BENCH_SECONDS");
@@ -66,6 +88,11 @@ void BenchScript::afterTurn(const engine::FrameLoop& loop) {
     case Stage::Settling:
         // The menu's entrance takes under three seconds.
         if (now - stageStart_ < 3.0) return;
+        // A tap during the buttons' entrance is ignored: look again a second on.
+        if (!musicAsWanted()) {
+            stageStart_ = now - 2.0;
+            return;
+        }
         if (screen_ == "menu") return arrived(loop);
         if (order) return next(Stage::Playing);
         // Again each second until the game opens: a tap during a fade is ignored.
@@ -104,6 +131,8 @@ void BenchScript::arrived(const engine::FrameLoop& loop) {
             wallStart_ = wallSeconds();
             cpuStart_ = cpuSeconds();
             presentsStart_ = measured->presents();
+            std::printf("bench: measuring\n");
+            std::fflush(stdout);
         });
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         engine::Director::instance().postToMainThread([] { engine::Director::instance().end(); });
