@@ -109,7 +109,11 @@ public:
         static std::once_flag globalInit;
         std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
         multi_ = curl_multi_init();
-        if (multi_) worker_ = std::thread([this] { run(); });
+        if (multi_)
+            worker_ = std::thread([this] {
+                pthread_setname_np(pthread_self(), "http");  // told apart in /proc and debuggers
+                run();
+            });
         else stopping_ = true;
     }
 
@@ -169,8 +173,12 @@ private:
             while (CURLMsg* msg = curl_multi_info_read(multi_, &left))
                 if (msg->msg == CURLMSG_DONE) finish(msg->easy_handle, msg->data.result);
             // Woken early by send() and shutdown(); the timeout only paces
-            // curl's own timers.
-            curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+            // curl's own timers, and with nothing in flight it sleeps until
+            // woken: a still game has no periodic wake-up.
+            long waitMs = -1;
+            curl_multi_timeout(multi_, &waitMs);
+            if (waitMs < 0) waitMs = active_.empty() ? INT_MAX : 1000;
+            curl_multi_poll(multi_, nullptr, 0, int(std::min<long>(waitMs, INT_MAX)), nullptr);
         }
     }
 

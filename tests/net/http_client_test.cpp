@@ -3,8 +3,11 @@
 // rules for handlers and request targets.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -333,6 +336,37 @@ TEST_F(HttpClientTest, ShutdownFailsUnfinishedRequestsOnTheMainThread) {
     EXPECT_TRUE(targetState->deleted);
     EXPECT_EQ(targetState->deletedOn, std::this_thread::get_id());
     EXPECT_EQ(client_->pending(), 0u);
+}
+
+// Context switches of this process's thread named `name` so far; -1 when none is.
+long threadWakeUps(const std::string& name) {
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return -1;
+    long total = -1;
+    while (dirent* d = readdir(tasks)) {
+        const std::string dir = std::string("/proc/self/task/") + d->d_name;
+        std::string comm;
+        std::getline(std::ifstream(dir + "/comm"), comm);
+        if (comm != name) continue;
+        std::ifstream status(dir + "/status");
+        total = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.find("ctxt_switches:") != std::string::npos) total += std::stol(line.substr(line.find(':') + 1));
+    }
+    closedir(tasks);
+    return total;
+}
+
+// A still game sleeps; so must the transfer thread once nothing is in flight.
+TEST_F(HttpClientTest, TheWorkerSleepsWhileNothingIsInFlight) {
+    server_.route("/feed", Reply::json(R"({"enable":1})"));
+    EXPECT_TRUE(fetch(server_.url("/feed")).succeeded);
+    const long before = threadWakeUps("http");
+    ASSERT_GE(before, 0) << "no thread named http";
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_LE(threadWakeUps("http") - before, 1) << "it woke on a timer with nothing to do";
+    // And it still answers at once when asked again.
+    EXPECT_TRUE(fetch(server_.url("/feed")).succeeded);
 }
 
 }  // namespace
