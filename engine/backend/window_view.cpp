@@ -9,6 +9,7 @@
 
 #include "engine/director.h"
 #include "engine_backend/backend.h"
+#include "game_controllers.h"
 #include "sdl_renderer.h"
 #include "window_canvas.h"
 
@@ -91,9 +92,10 @@ public:
                 }
                 Director::instance().keyReleased(keyCodeFor(e.key.keysym.sym));
                 break;
-            default: break;
+            default: controllers_.handle(e); break;  // game controllers
             }
         }
+        controllers_.update();  // game controllers: stick and D-pad repeats
         return open;
     }
 
@@ -103,6 +105,7 @@ public:
     }
 
     void waitForEvents(double seconds) override {
+        seconds = controllers_.limitWait(seconds);  // game controllers: wake for a repeat
         if (seconds < 0) {
             SDL_WaitEvent(nullptr);
             return;
@@ -183,6 +186,7 @@ private:
     std::function<void()> onBackground_, onForeground_;
     bool minimized_ = false, focusLost_ = false, touching_ = false;
     SDL_Keycode toggleKey_ = 0;
+    GameControllers controllers_;  // game controllers: opened with the window, closed with it
 };
 
 // The largest 9:16 canvas inside w x h: the game is laid out for that shape,
