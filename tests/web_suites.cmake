@@ -43,7 +43,7 @@ brindle_node_test(NAME engine_node_tests
   SOURCES ${t}/engine/engine_fixture.cpp ${t}/engine/action_tests.cpp ${t}/engine/node_tests.cpp
           ${t}/engine/input_tests.cpp ${t}/engine/director_tests.cpp ${t}/engine/sprite_label_tests.cpp
           ${t}/engine/services_tests.cpp ${t}/engine/frame_allocation_tests.cpp ${t}/engine/frame_pacing_tests.cpp
-          ${t}/engine/gamepad_keys_test.cpp
+          ${t}/engine/gamepad_keys_test.cpp ${t}/web/page_pacer_test.cpp
           ${t}/net/json_reader_test.cpp ${t}/backend/image_codec_test.cpp ${t}/backend/line_break_test.cpp
   LIBS engine INCLUDES ${PROJECT_SOURCE_DIR}/engine/backend ${t}/backend
   # The browser build has no threads.
