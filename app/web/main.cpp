@@ -10,6 +10,7 @@
 #include "app/SeededRandom.h"
 #include "engine/director.h"
 #include "engine_backend/web.h"
+#include "engine_backend/web_gamepads.h"
 #include "page_options.h"
 #include "platform/java_side.h"
 #include "platform/web_host.h"
@@ -68,5 +69,6 @@ int main() {
     // The page sleeps while nothing can change; input, visibility and
     // finished fetches wake it.
     web::runDirectorOnPage(web::markPageReady);
+    web::listenForGamepads();  // gamepads: polled on the page loop while one is connected
     return 0;
 }
