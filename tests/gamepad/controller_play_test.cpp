@@ -7,6 +7,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -447,6 +448,60 @@ TEST_F(ControllerPlay, InputNoPlayerMakesMovesNoFasterThanTheRepeat) {
     run(2.0);
     EXPECT_EQ(slider->getValue(), left);
     EXPECT_EQ(focused(), slider);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ControllerPlay, PositionAndMatrixArePlayedToTheirResults) {
+    const int pad = plug();
+    open(*h, Position);
+    auto* position = h->find<PlayPosition>();
+    ASSERT_NE(position, nullptr);
+    run(1.0);
+    const auto pictures = position->getCardPictures();
+    std::vector<bool> done(16, false);
+    for (int a = 0; a < 16; ++a) {
+        for (int b = a + 1; b < 16 && !done[size_t(a)]; ++b) {
+            if (done[size_t(b)] || pictures[size_t(b)] != pictures[size_t(a)]) continue;
+            reach(pad, position->getCardButton(a));
+            run(0.3);
+            reach(pad, position->getCardButton(b));
+            run(0.3);
+            done[size_t(a)] = done[size_t(b)] = true;
+        }
+    }
+    EXPECT_TRUE(position->isFinished());
+    ASSERT_TRUE(h->advanceUntil([&] { return position->isResultShown(); }, 10));
+
+    open(*h, Matrix);
+    auto* matrix = h->find<PlayMatrix>();
+    ASSERT_NE(matrix, nullptr);
+    auto rabbitsShown = [&] {
+        std::vector<int> cells;
+        for (int c = 0; c < 25; ++c)
+            if (matrix->getCellSprite(c)->textureFile() == "btn_matrix5_rabbit.png") cells.push_back(c);
+        return cells;
+    };
+    // Stage 1 found by the controller, then a miss in stage 2.
+    for (int stage = 1; stage <= 2; ++stage) {
+        std::vector<int> rabbits;
+        ASSERT_TRUE(h->advanceUntil([&] { return !(rabbits = rabbitsShown()).empty(); }, 20));
+        h->advance(0.25);
+        rabbits = rabbitsShown();
+        ASSERT_TRUE(h->advanceUntil([&] { return matrix->getGameState() == GameState::kAcceptingTaps; }, 20));
+        if (stage == 1) {
+            for (int c : rabbits) reach(pad, matrix->getCellButton(c));
+            EXPECT_EQ(matrix->getScore(), int(rabbits.size()));
+            continue;
+        }
+        int empty = 0;
+        while (std::find(rabbits.begin(), rabbits.end(), empty) != rabbits.end()) ++empty;
+        reach(pad, matrix->getCellButton(empty));
+    }
+    EXPECT_EQ(matrix->getGameState(), GameState::kOver);
+    ASSERT_TRUE(h->advanceUntil([&] { return matrix->isResultShown(); }, 20));
 }
 
 }  // namespace
