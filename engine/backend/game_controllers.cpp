@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <set>
 
@@ -24,6 +25,13 @@ double nowSeconds() {
 }
 
 int openCount = 0;
+
+// While a controller is open the devices are read this often, and the
+// loop wakes only when they report something the game takes.
+constexpr double kPollEvery = 1.0 / 60;
+// Without one, this often to notice one plugged in.
+constexpr double kHotplugEvery = 1.0;
+constexpr double kForever = std::numeric_limits<double>::infinity();
 
 std::optional<PadButton> padButton(Uint8 button) {
     switch (button) {
@@ -50,6 +58,9 @@ void setGameControllerClock(std::function<double()> now) { clockOverride() = std
 int openGameControllerCount() { return openCount; }
 
 GameControllers::GameControllers() {
+    // Left to SDL, any joystick makes every wait for events poll each
+    // millisecond; update() and wait() read the devices instead.
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     up_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     if (!up_) return;
     // SDL also announces these as added; open() takes each once.
@@ -103,12 +114,25 @@ bool GameControllers::handle(const SDL_Event& e) {
     }
 }
 
+void GameControllers::readDevices() {
+    SDL_GameControllerUpdate();
+    SDL_Event events[16];
+    int n;
+    while ((n = SDL_PeepEvents(events, 16, SDL_GETEVENT, SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERSENSORUPDATE)) > 0)
+        for (int i = 0; i < n; ++i) handle(events[i]);
+    // The same input as joystick events: nobody reads them, and left in the
+    // queue they would end the next wait for nothing.
+    SDL_FlushEvents(SDL_JOYAXISMOTION, SDL_JOYBATTERYUPDATED);
+}
+
 void GameControllers::update() {
-    if (!up_ || open_.empty()) return;
+    if (!up_) return;
+    readDevices();
+    if (open_.empty()) return;
     const double now = nowSeconds();
-    // Before a repeat, what the pads hold now: SDL drops the events of a
-    // window without the focus, a release among them, and a direction let
-    // go meanwhile must not go on repeating.
+    // Before a repeat, what the pads hold now: a release SDL dropped (a
+    // window without the focus gets no controller events) must not leave
+    // a direction repeating.
     const bool resync = keys_.nextDue() <= now;
     for (auto& [id, controller] : open_) {
         if (resync)
@@ -122,11 +146,25 @@ void GameControllers::update() {
     keys_.update(now);
 }
 
-double GameControllers::limitWait(double seconds) const {
-    const double due = keys_.nextDue();
-    if (!up_ || std::isinf(due)) return seconds;
-    const double left = std::max(0.0, due - nowSeconds());
-    return seconds < 0 ? left : std::min(seconds, left);
+bool GameControllers::wait(double seconds) {
+    if (!up_) return false;
+    // In real milliseconds from here: the repeat's deadline on the
+    // controllers' clock is only read once.
+    const Uint64 start = SDL_GetTicks64();
+    const double repeatIn = keys_.nextDue() - nowSeconds();
+    const double limit = std::min(seconds < 0 ? kForever : seconds, repeatIn);
+    for (;;) {
+        const double left = limit - double(SDL_GetTicks64() - start) / 1000.0;
+        if (left <= 0) return true;
+        // Polled at its rate while a controller is open; without one, now
+        // and then, to notice one plugged in.
+        const double slice = std::min(left, open_.empty() ? kHotplugEvery : kPollEvery);
+        if (SDL_WaitEventTimeout(nullptr, std::max(1, int(std::ceil(slice * 1000))))) return true;
+        const uint64_t sent = keys_.keysSent();
+        update();
+        // A key went to the game: its step is due now.
+        if (keys_.keysSent() != sent) return true;
+    }
 }
 
 }  // namespace engine::backend

@@ -24,14 +24,19 @@ public:
 
     // One event of the window's queue; false when no controller's.
     bool handle(const SDL_Event& e);
-    // Sends the stick and D-pad repeats that are due. Once per poll.
+    // Reads the devices and sends what is due (a push, a repeat). Once
+    // per poll of the window's events, after the queue is empty.
     void update();
-    // A wait of `seconds` (< 0: no limit) cut short where a repeat is due.
-    double limitWait(double seconds) const;
+    // The window's wait for events (`seconds`, < 0: no limit), reading the
+    // devices meanwhile; ends early for an event, a key the pads sent, or a
+    // repeat that is due. False when it did not wait (no controller
+    // subsystem): the window waits as before.
+    bool wait(double seconds);
 
 private:
     void open(int deviceIndex);
     void close(SDL_JoystickID id);
+    void readDevices();
 
     bool up_ = false;
     std::map<SDL_JoystickID, SDL_GameController*> open_;

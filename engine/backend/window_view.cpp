@@ -95,7 +95,7 @@ public:
             default: controllers_.handle(e); break;  // game controllers
             }
         }
-        controllers_.update();  // game controllers: stick and D-pad repeats
+        controllers_.update();  // game controllers: read, and repeats sent
         return open;
     }
 
@@ -105,7 +105,7 @@ public:
     }
 
     void waitForEvents(double seconds) override {
-        seconds = controllers_.limitWait(seconds);  // game controllers: wake for a repeat
+        if (controllers_.wait(seconds)) return;  // game controllers: read while waiting
         if (seconds < 0) {
             SDL_WaitEvent(nullptr);
             return;

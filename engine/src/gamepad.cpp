@@ -25,6 +25,7 @@ GamepadKeys::GamepadKeys(KeySink sink, PadTiming timing)
     : sink_(std::move(sink)), timing_(timing), lastMove_(-kInfinity), lastTap_(-kInfinity) {}
 
 void GamepadKeys::send(int keyCode) {
+    ++sent_;
     if (sink_) sink_(keyCode);
     else Director::instance().keyReleased(keyCode);
 }

@@ -317,6 +317,45 @@ TEST_F(ControllerPlay, AHeldStickRepeatsAndTheLoopWakesForIt) {
     EXPECT_EQ(slider->getValue(), letGo);
 }
 
+TEST_F(ControllerPlay, AnUntouchedControllerLetsTheWindowSleepAndAPressWakesIt) {
+    const int pad = plug();
+    open(*h, Reminders);  // a screen that stands still
+    run(0.5);
+    // Plugged in and untouched, the wait lasts as long as it was asked to.
+    const Uint64 before = SDL_GetTicks64();
+    view()->waitForEvents(0.3);
+    EXPECT_GE(SDL_GetTicks64() - before, 290u) << "an idle controller woke the window";
+    EXPECT_EQ(focused(), nullptr);
+    // A press during a long wait ends it, and reaches the game at once.
+    struct Press {
+        SDL_Joystick* joystick;
+        std::atomic<bool> watchdog{false};
+    } press{pads[size_t(pad)].joystick};
+    SDL_TimerID down = SDL_AddTimer(
+        50,
+        [](Uint32, void* p) -> Uint32 {
+            SDL_JoystickSetVirtualButton(static_cast<Press*>(p)->joystick, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 1);
+            return 0;
+        },
+        &press);
+    SDL_TimerID watchdog = SDL_AddTimer(
+        30000,
+        [](Uint32, void* p) -> Uint32 {
+            static_cast<Press*>(p)->watchdog = true;
+            SDL_Event e{};
+            e.type = SDL_USEREVENT;
+            SDL_PushEvent(&e);
+            return 0;
+        },
+        &press);
+    view()->waitForEvents(60);
+    EXPECT_FALSE(press.watchdog.load()) << "the window slept through a press";
+    SDL_RemoveTimer(down);
+    SDL_RemoveTimer(watchdog);
+    EXPECT_EQ(focusedName(), "btn_back.png");
+    set(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
+}
+
 TEST_F(ControllerPlay, ControllersComeAndGoMidScreen) {
     open(*h, Order);
     const int first = plug();

@@ -51,6 +51,9 @@ public:
     // new input).
     double nextDue() const;
     const PadTiming& timing() const { return timing_; }
+    // Keys sent so far: a loop asleep while it reads the pads wakes when
+    // this grows.
+    uint64_t keysSent() const { return sent_; }
 
 private:
     enum Dir { kNone = -1, kUp, kDown, kLeft, kRight };
@@ -73,7 +76,7 @@ private:
     KeySink sink_;
     PadTiming timing_;
     std::map<int, Pad> pads_;
-    uint64_t pushes_ = 0;
+    uint64_t pushes_ = 0, sent_ = 0;
     double lastMove_, lastTap_;
     int waiting_ = kNone;  // a push held back by the gap
 };
