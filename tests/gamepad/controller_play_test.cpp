@@ -56,11 +56,7 @@ protected:
         // Held by the test, so plugged pads outlive a window.
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
         engine::backend::setGameControllerClock([this] { return now; });
-        engine::backend::WindowConfig config;
-        config.width = 360;
-        config.height = 640;
-        config.vsync = false;
-        engine::Director::instance().setView(engine::backend::makeWindowView(config));
+        openWindow();
         ASSERT_NE(view(), nullptr);
         keyboardFocus().setBackKeysPressBackButton(true);  // as the desktop program does
         run(3.0);
@@ -79,6 +75,14 @@ protected:
     }
 
     engine::View* view() { return engine::Director::instance().getView(); }
+    // The window the program opens, replacing the harness's view.
+    void openWindow() {
+        engine::backend::WindowConfig config;
+        config.width = 360;
+        config.height = 640;
+        config.vsync = false;
+        engine::Director::instance().setView(engine::backend::makeWindowView(config));
+    }
     engine::Node* focused() { return keyboardFocus().focused(h->scene()); }
     std::string focusedName() { return describe(*h, focused()); }
 
@@ -111,7 +115,7 @@ protected:
             pad.b = 0;
         }
         pads.push_back(pad);
-        frame();  // the window hears of it
+        if (view()) frame();  // the window hears of it
         return int(pads.size()) - 1;
     }
 
@@ -382,6 +386,22 @@ TEST_F(ControllerPlay, ControllersComeAndGoMidScreen) {
     EXPECT_EQ(engine::backend::openGameControllerCount(), 1);
     input(again, "sL");
     EXPECT_EQ(focusedName(), "cell r1c1");
+}
+
+TEST_F(ControllerPlay, AWindowOpensTheControllersAlreadyThereAndClosesThemWithIt) {
+    plug();
+    engine::Director::instance().setView(nullptr);
+    EXPECT_EQ(engine::backend::openGameControllerCount(), 0) << "the window went, its controller stayed open";
+    // Plugged in before the window opens: found, and announced by SDL as
+    // well, but opened once.
+    const int pad = plug();
+    openWindow();
+    ASSERT_NE(view(), nullptr);
+    EXPECT_EQ(engine::backend::openGameControllerCount(), 2);
+    run(0.2);
+    EXPECT_EQ(engine::backend::openGameControllerCount(), 2);
+    input(pad, "D");
+    EXPECT_EQ(focusedName(), "btn_order.png");
 }
 
 TEST_F(ControllerPlay, TheEnvironmentsMappingMakesAPlainJoystickAController) {
