@@ -48,9 +48,6 @@ std::optional<PadButton> padButton(Uint8 button) {
 
 float unit(Sint16 value) { return std::max(-1.0f, float(value) / 32767.0f); }
 
-constexpr SDL_GameControllerButton kDpad[] = {SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
-                                              SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT};
-
 }  // namespace
 
 void setGameControllerClock(std::function<double()> now) { clockOverride() = std::move(now); }
@@ -93,24 +90,24 @@ void GameControllers::close(SDL_JoystickID id) {
     keys_.removed(id);
 }
 
-bool GameControllers::handle(const SDL_Event& e) {
-    if (!up_) return false;
+void GameControllers::handle(const SDL_Event& e) {
+    if (!up_) return;
     switch (e.type) {
-    case SDL_CONTROLLERDEVICEADDED: open(e.cdevice.which); return true;
-    case SDL_CONTROLLERDEVICEREMOVED: close(e.cdevice.which); return true;
+    case SDL_CONTROLLERDEVICEADDED: open(e.cdevice.which); return;
+    case SDL_CONTROLLERDEVICEREMOVED: close(e.cdevice.which); return;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-        if (!open_.count(e.cbutton.which)) return true;
+        if (!open_.count(e.cbutton.which)) return;
         if (auto button = padButton(e.cbutton.button))
             keys_.button(e.cbutton.which, *button, e.type == SDL_CONTROLLERBUTTONDOWN, nowSeconds());
-        return true;
+        return;
     case SDL_CONTROLLERAXISMOTION:
         // Both axes are read together once the queue is empty.
         if (open_.count(e.caxis.which) &&
             (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY))
             sticksMoved_.insert(e.caxis.which);
-        return true;
-    default: return false;
+        return;
+    default: return;
     }
 }
 
@@ -128,20 +125,13 @@ void GameControllers::readDevices() {
 void GameControllers::update() {
     if (!up_) return;
     readDevices();
-    if (open_.empty()) return;
+    // SDL sends a window without the focus no presses but every release
+    // and return to the centre, so what the events said is what is held.
     const double now = nowSeconds();
-    // Before a repeat, what the pads hold now: a release SDL dropped (a
-    // window without the focus gets no controller events) must not leave
-    // a direction repeating.
-    const bool resync = keys_.nextDue() <= now;
-    for (auto& [id, controller] : open_) {
-        if (resync)
-            for (auto button : kDpad)
-                keys_.button(id, *padButton(Uint8(button)), SDL_GameControllerGetButton(controller, button) != 0, now);
-        if (resync || sticksMoved_.count(id))
-            keys_.stick(id, unit(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX)),
-                        unit(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY)), now);
-    }
+    for (SDL_JoystickID id : sticksMoved_)
+        if (auto it = open_.find(id); it != open_.end())
+            keys_.stick(id, unit(SDL_GameControllerGetAxis(it->second, SDL_CONTROLLER_AXIS_LEFTX)),
+                        unit(SDL_GameControllerGetAxis(it->second, SDL_CONTROLLER_AXIS_LEFTY)), now);
     sticksMoved_.clear();
     keys_.update(now);
 }

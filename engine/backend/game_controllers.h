@@ -22,8 +22,8 @@ public:
     GameControllers(const GameControllers&) = delete;
     GameControllers& operator=(const GameControllers&) = delete;
 
-    // One event of the window's queue; false when no controller's.
-    bool handle(const SDL_Event& e);
+    // One event of the window's queue; others than a controller's do nothing.
+    void handle(const SDL_Event& e);
     // Reads the devices and sends what is due (a push, a repeat). Once
     // per poll of the window's events, after the queue is empty.
     void update();

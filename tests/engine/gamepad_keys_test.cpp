@@ -121,16 +121,26 @@ TEST_F(PadKeys, TurningTheStickMovesTheNewWayAtOnce) {
 }
 
 TEST_F(PadKeys, LettingGoOfOneOfTwoDirectionsIsNoStep) {
-    pad.button(0, PadButton::Right, true, t);
-    run(0.2);
-    pad.button(0, PadButton::Up, true, t);
-    run(0.2);
-    pad.button(0, PadButton::Up, false, t);
-    run(0.2);
-    EXPECT_EQ(keys, (std::vector<int>{kKeyRight, kKeyUp}));
-    // Right is still held: it repeats again after a fresh delay.
-    run(pad.timing().repeatDelay);
-    EXPECT_EQ(keys.back(), kKeyRight);
+    const struct {
+        PadButton first, second;
+        int firstKey, secondKey;
+    } cases[] = {{PadButton::Right, PadButton::Up, kKeyRight, kKeyUp},
+                 {PadButton::Up, PadButton::Left, kKeyUp, kKeyLeft}};
+    for (const auto& c : cases) {
+        keys.clear();
+        t += 10;
+        pad.button(0, c.first, true, t);
+        run(0.2);
+        pad.button(0, c.second, true, t);
+        run(0.2);
+        pad.button(0, c.second, false, t);
+        run(0.2);
+        EXPECT_EQ(keys, (std::vector<int>{c.firstKey, c.secondKey}));
+        // The first is still held: it repeats again after a fresh delay.
+        run(pad.timing().repeatDelay);
+        EXPECT_EQ(keys.back(), c.firstKey);
+        pad.button(0, c.first, false, t);
+    }
 }
 
 TEST_F(PadKeys, AStickAtFullScaleForEverMovesNoFasterThanTheRepeat) {

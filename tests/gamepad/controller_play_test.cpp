@@ -358,6 +358,25 @@ TEST_F(ControllerPlay, AnUntouchedControllerLetsTheWindowSleepAndAPressWakesIt) 
     SDL_RemoveTimer(watchdog);
     EXPECT_EQ(focusedName(), "btn_back.png");
     set(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
+    run(0.2);
+    // The window's own events end the wait as before, and no wait is none.
+    watchdog = SDL_AddTimer(
+        30000,
+        [](Uint32, void* p) -> Uint32 {
+            static_cast<Press*>(p)->watchdog = true;
+            SDL_Event e{};
+            e.type = SDL_USEREVENT;
+            SDL_PushEvent(&e);
+            return 0;
+        },
+        &press);
+    view()->waitForEvents(0);
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    SDL_PushEvent(&event);
+    view()->waitForEvents(60);
+    EXPECT_FALSE(press.watchdog.load()) << "the window slept through an event";
+    SDL_RemoveTimer(watchdog);
 }
 
 TEST_F(ControllerPlay, ControllersComeAndGoMidScreen) {
@@ -392,6 +411,7 @@ TEST_F(ControllerPlay, AWindowOpensTheControllersAlreadyThereAndClosesThemWithIt
     plug();
     engine::Director::instance().setView(nullptr);
     EXPECT_EQ(engine::backend::openGameControllerCount(), 0) << "the window went, its controller stayed open";
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
     // Plugged in before the window opens: found, and announced by SDL as
     // well, but opened once.
     const int pad = plug();
