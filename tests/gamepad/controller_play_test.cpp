@@ -38,6 +38,27 @@ const bool kMappingFromEnvironment = [] {
     return true;
 }();
 
+// Ends, after 30 s, a wait that should have ended by itself, so a test of
+// a wake-up fails rather than hangs; fired() says it had to.
+class Watchdog {
+public:
+    Watchdog() : timer_(SDL_AddTimer(30000, &Watchdog::fire, this)) {}
+    ~Watchdog() { SDL_RemoveTimer(timer_); }
+    bool armed() const { return timer_ != 0; }
+    bool fired() const { return fired_.load(); }
+
+private:
+    static Uint32 fire(Uint32, void* self) {
+        static_cast<Watchdog*>(self)->fired_ = true;
+        SDL_Event e{};
+        e.type = SDL_USEREVENT;
+        SDL_PushEvent(&e);
+        return 0;
+    }
+    std::atomic<bool> fired_{false};
+    SDL_TimerID timer_;
+};
+
 class ControllerPlay : public ::testing::Test {
 protected:
     struct Pad {
@@ -293,22 +314,13 @@ TEST_F(ControllerPlay, AHeldStickRepeatsAndTheLoopWakesForIt) {
     frame();
     EXPECT_EQ(slider->getValue(), start + 1);
     // The screen stands still, yet the window's wait ends by the repeat.
-    std::atomic<bool> watchdog{false};
-    SDL_TimerID timer = SDL_AddTimer(
-        30000,
-        [](Uint32, void* flag) -> Uint32 {
-            static_cast<std::atomic<bool>*>(flag)->store(true);
-            SDL_Event e{};
-            e.type = SDL_USEREVENT;
-            SDL_PushEvent(&e);
-            return 0;
-        },
-        &watchdog);
-    ASSERT_NE(timer, 0) << SDL_GetError();
-    now += 0.39;  // 10 ms of real time before the repeat is due
-    view()->waitForEvents(-1);
-    EXPECT_FALSE(watchdog.load()) << "the window slept through the stick's repeat";
-    SDL_RemoveTimer(timer);
+    {
+        Watchdog watchdog;
+        ASSERT_TRUE(watchdog.armed()) << SDL_GetError();
+        now += 0.39;  // 10 ms of real time before the repeat is due
+        view()->waitForEvents(-1);
+        EXPECT_FALSE(watchdog.fired()) << "the window slept through the stick's repeat";
+    }
     run(1.0);
     // Held 1.4 s: the push, the delay of 0.4 s, then every 0.1 s (here
     // on frames of 1/60 s, so a little less often).
@@ -331,52 +343,30 @@ TEST_F(ControllerPlay, AnUntouchedControllerLetsTheWindowSleepAndAPressWakesIt) 
     EXPECT_GE(SDL_GetTicks64() - before, 290u) << "an idle controller woke the window";
     EXPECT_EQ(focused(), nullptr);
     // A press during a long wait ends it, and reaches the game at once.
-    struct Press {
-        SDL_Joystick* joystick;
-        std::atomic<bool> watchdog{false};
-    } press{pads[size_t(pad)].joystick};
-    SDL_TimerID down = SDL_AddTimer(
-        50,
-        [](Uint32, void* p) -> Uint32 {
-            SDL_JoystickSetVirtualButton(static_cast<Press*>(p)->joystick, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 1);
-            return 0;
-        },
-        &press);
-    SDL_TimerID watchdog = SDL_AddTimer(
-        30000,
-        [](Uint32, void* p) -> Uint32 {
-            static_cast<Press*>(p)->watchdog = true;
-            SDL_Event e{};
-            e.type = SDL_USEREVENT;
-            SDL_PushEvent(&e);
-            return 0;
-        },
-        &press);
-    view()->waitForEvents(60);
-    EXPECT_FALSE(press.watchdog.load()) << "the window slept through a press";
-    SDL_RemoveTimer(down);
-    SDL_RemoveTimer(watchdog);
+    {
+        Watchdog watchdog;
+        SDL_TimerID down = SDL_AddTimer(
+            50,
+            [](Uint32, void* joystick) -> Uint32 {
+                SDL_JoystickSetVirtualButton(static_cast<SDL_Joystick*>(joystick), SDL_CONTROLLER_BUTTON_DPAD_DOWN, 1);
+                return 0;
+            },
+            pads[size_t(pad)].joystick);
+        view()->waitForEvents(60);
+        EXPECT_FALSE(watchdog.fired()) << "the window slept through a press";
+        SDL_RemoveTimer(down);
+    }
     EXPECT_EQ(focusedName(), "btn_back.png");
     set(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
     run(0.2);
     // The window's own events end the wait as before, and no wait is none.
-    watchdog = SDL_AddTimer(
-        30000,
-        [](Uint32, void* p) -> Uint32 {
-            static_cast<Press*>(p)->watchdog = true;
-            SDL_Event e{};
-            e.type = SDL_USEREVENT;
-            SDL_PushEvent(&e);
-            return 0;
-        },
-        &press);
+    Watchdog watchdog;
     view()->waitForEvents(0);
     SDL_Event event{};
     event.type = SDL_USEREVENT;
     SDL_PushEvent(&event);
     view()->waitForEvents(60);
-    EXPECT_FALSE(press.watchdog.load()) << "the window slept through an event";
-    SDL_RemoveTimer(watchdog);
+    EXPECT_FALSE(watchdog.fired()) << "the window slept through an event";
 }
 
 TEST_F(ControllerPlay, ControllersComeAndGoMidScreen) {
