@@ -59,7 +59,8 @@ std::string commandLineHelp() {
            "  --version          print the version and exit\n"
            "  --help             show this help and exit\n"
            "\n"
-           "Keys: arrows move the focus, Enter or Space taps, Escape or Backspace goes back.\n";
+           "Keys: arrows move the focus, Enter or Space taps, Escape or Backspace goes back.\n"
+           "Game controller: the D-pad or the left stick moves the focus, A or Start taps, B goes back.\n";
 }
 
 std::string defaultDataDir() {

@@ -1,5 +1,5 @@
 // The browser entry point: the page's options, the web services around
-// GameApp, and the frame loop on the page's animation frames.
+// GameApp, and the director on the page's frame loop.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include "app/SeededRandom.h"
 #include "engine/director.h"
 #include "engine_backend/web.h"
+#include "engine_backend/web_gamepads.h"
 #include "page_options.h"
 #include "platform/java_side.h"
 #include "platform/web_host.h"
@@ -25,8 +26,6 @@ constexpr const char* kAssetsDir = "/assets";
 constexpr const char* kDataDir = "/data";
 // The game lays out on the desktop demo's canvas; the page scales it.
 constexpr float kCanvasWidth = 1080, kCanvasHeight = 1920;
-// Lateness past a planned step (a busy page, a debugger) is not game time.
-constexpr double kLongestStall = 0.1;
 
 void installServices(const PageOptions& options) {
     auto& files = engine::FileUtils::instance();
@@ -45,48 +44,6 @@ void installServices(const PageOptions& options) {
     page.openAddress = web::openInNewTab;
     platform::setJavaSide(platform::makeWebHost(web::openLocalStorageStore("brindlecap-host:"), page));
 }
-
-// Every animation frame feeds the input; the director is stepped only when
-// something can have changed since the last step (it then draws only if the
-// picture did). A frame without a step issues no GL call, and the canvas
-// keeps the last picture. Waiting for a timer, the step that follows covers
-// the whole wait, as the director expects.
-class PageLoop {
-public:
-    void frame(double sinceLastFrame) {
-        auto& director = engine::Director::instance();
-        elapsed_ += sinceLastFrame;
-        if (!director.isAnimating()) {
-            stepped_ = false;
-            return;
-        }
-        director.getView()->pollEvents();
-        const double interval = director.getAnimationInterval();
-        const double due = director.secondsUntilNextStep();
-        const double since = elapsed_ - lastStep_;
-        if (stepped_ && since + kFrameSlack < due) {
-            waited_ = std::isinf(due) ? 0 : due;
-            return;
-        }
-        const double dt = stepped_ ? std::min(since, std::max(interval, waited_) + kLongestStall) : 0;
-        lastStep_ = elapsed_;
-        stepped_ = true;
-        waited_ = 0;
-        const uint64_t drawnBefore = director.framesDrawn();
-        director.step(dt);
-        if (!ready_ && director.framesDrawn() > drawnBefore) {
-            ready_ = true;
-            web::markPageReady();
-        }
-    }
-
-private:
-    // Animation frames come a little early or late; a timer due within this
-    // is stepped now rather than a whole frame later.
-    static constexpr double kFrameSlack = 0.004;
-    double elapsed_ = 0, lastStep_ = 0, waited_ = 0;
-    bool stepped_ = false, ready_ = false;
-};
 
 }  // namespace
 
@@ -109,7 +66,9 @@ int main() {
             else app->applicationWillEnterForeground();
         }
     });
-    static PageLoop loop;
-    web::runAnimationFrames([](double seconds) { loop.frame(seconds); });
+    // The page sleeps while nothing can change; input, visibility and
+    // finished fetches wake it.
+    web::runDirectorOnPage(web::markPageReady);
+    web::listenForGamepads();  // gamepads: polled on the page loop while one is connected
     return 0;
 }

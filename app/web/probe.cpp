@@ -5,8 +5,10 @@
 #include <functional>
 #include <string>
 
+#include "app/GameApp.h"
 #include "app/SceneQuery.h"
 #include "engine/director.h"
+#include "engine/focus.h"
 #include "engine_backend/web.h"
 #include "engine/label.h"
 #include "engine/menu.h"
@@ -107,6 +109,17 @@ std::string promotion() {
     return out + "]";
 }
 
+// The control under the focus ring (keys, a gamepad), and whether the ring shows.
+std::string focused() {
+    auto* scene = engine::Director::instance().getRunningScene();
+    engine::Node* node = keyboardFocus().focused(scene);
+    if (!node) return "null";
+    auto* item = dynamic_cast<engine::MenuItemSprite*>(node);
+    const std::string image = item && item->normalImage() ? item->normalImage()->textureFile() : "slider";
+    return "{\"image\":" + quoted(image) + ",\"at\":" + centre(node) +
+           ",\"ring\":" + (keyboardFocus().ringShown(scene) ? "true" : "false") + "}";
+}
+
 std::string gameDetails() {
     std::string out;
     if (auto* order = sceneq::find<PlayOrder>()) {
@@ -136,7 +149,7 @@ extern "C" const char* brindle_probe() {
            ",\"transitioning\":" + (director.isTransitioning() ? "true" : "false") +
            ",\"frames\":" + std::to_string(director.frameCount()) +
            ",\"pendingCommit\":" + (NotificationOption::getPendingChoice() ? "true" : "false") +
-           ",\"buttons\":" + buttons() + ",\"texts\":" + texts() + gameDetails() + promotion() + "}";
+           ",\"focused\":" + focused() + ",\"buttons\":" + buttons() + ",\"texts\":" + texts() + gameDetails() + promotion() + "}";
     return json.c_str();
 }
 

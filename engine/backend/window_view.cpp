@@ -12,6 +12,7 @@
 
 #include "engine/director.h"
 #include "engine_backend/backend.h"
+#include "game_controllers.h"
 #include "sdl_renderer.h"
 #include "window_canvas.h"
 
@@ -95,9 +96,10 @@ public:
                 }
                 Director::instance().keyReleased(keyCodeFor(e.key.keysym.sym));
                 break;
-            default: break;
+            default: controllers_.handle(e); break;  // game controllers
             }
         }
+        controllers_.update();  // game controllers: read, and repeats sent
         if (reshowDue_ && open) reshow();
         return open;
     }
@@ -108,6 +110,7 @@ public:
     }
 
     void waitForEvents(double seconds) override {
+        if (controllers_.wait(seconds)) return;  // game controllers: read while waiting
         if (seconds < 0) {
             SDL_WaitEvent(nullptr);
             return;
@@ -218,6 +221,7 @@ private:
     bool minimized_ = false, focusLost_ = false, touching_ = false, reshowDue_ = false;
     SDL_Keycode toggleKey_ = 0;
     int windowedW_ = 0, windowedH_ = 0;  // before full screen
+    GameControllers controllers_;  // game controllers: opened with the window, closed with it
 };
 
 // The largest 9:16 canvas inside w x h: the game is laid out for that shape,

@@ -30,6 +30,31 @@ COUNT_GL_CALLS = """
 })();
 """
 
+# A standard-mapping gamepad behind navigator.getGamepads, plugged in and
+# pressed by the test; and a count of the page's animation frames.
+STUB_GAMEPAD = """
+(() => {
+  const pad = {index: 0, id: 'Test pad (STANDARD GAMEPAD)', connected: false, mapping: 'standard',
+               timestamp: 0, axes: [0, 0, 0, 0],
+               buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}))};
+  const test = window.brindlePad = {reads: 0, frames: 0};
+  navigator.getGamepads = () => { test.reads++; return [pad.connected ? pad : null, null, null, null]; };
+  test.plug = (on) => {
+    pad.connected = on;
+    const e = new Event(on ? 'gamepadconnected' : 'gamepaddisconnected');
+    e.gamepad = pad;
+    window.dispatchEvent(e);
+  };
+  test.button = (k, on) => { pad.buttons[k] = {pressed: on, touched: on, value: on ? 1 : 0}; pad.timestamp++; };
+  test.stick = (x, y) => { pad.axes[0] = x; pad.axes[1] = y; pad.timestamp++; };
+  const request = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (fn) => { test.frames++; return request(fn); };
+})();
+"""
+# The standard mapping's buttons.
+PAD_BUTTONS = {"A": 0, "B": 1, "S": 9, "U": 12, "D": 13, "L": 14, "R": 15}
+STICK = {"U": (0, -1), "D": (0, 1), "L": (-1, 0), "R": (1, 0)}
+
 
 class SiteTest(unittest.TestCase):
     """A fresh server, browser and profile per test; the feed points at the
@@ -241,6 +266,139 @@ class OrderTest(SiteTest):
         self.game.tap_point(s["cells"][s["order"][0]])
         self.browser.wait_for(f"window.brindleGlCalls > {before}", 5)
         self.assertGreaterEqual(self.game.state()["frames"], frames)
+
+
+class GamepadTest(SiteTest):
+    """A gamepad plays as the desktop's controllers do: the same inputs
+    through the page's Gamepad API."""
+    profile = DESKTOP
+
+    def setUp(self):
+        super().setUp()
+        self.browser.send("Page.addScriptToEvaluateOnNewDocument", source=STUB_GAMEPAD + COUNT_GL_CALLS)
+
+    def inputs(self, script):
+        """D-pad "U D L R", stick "sU sD sL sR", buttons "A B S": each held
+        longer than a poll, shorter than the repeat's delay."""
+        for what in script.split():
+            if what[0] == "s" and len(what) == 2:
+                self.browser.js("brindlePad.stick(%d, %d)" % STICK[what[1]])
+                self.browser.pump(0.15)
+                self.browser.js("brindlePad.stick(0, 0)")
+            else:
+                self.browser.js(f"brindlePad.button({PAD_BUTTONS[what]}, true)")
+                self.browser.pump(0.15)
+                self.browser.js(f"brindlePad.button({PAD_BUTTONS[what]}, false)")
+            self.browser.pump(0.2)
+
+    def focused(self, s):
+        """The focused control as the desktop suite names it."""
+        f = s.get("focused")
+        if not f:
+            return "nothing"
+        if f["image"] != "btn_alpha.png" or "cells" not in s:
+            return f["image"]
+        xs = sorted({round(c[0]) for c in s["cells"]})
+        ys = sorted({round(c[1]) for c in s["cells"]}, reverse=True)
+        nearest = min(s["cells"], key=lambda c: (c[0] - f["at"][0]) ** 2 + (c[1] - f["at"][1]) ** 2)
+        return f"cell r{ys.index(round(nearest[1]))}c{xs.index(round(nearest[0]))}"
+
+    def settled(self, screen):
+        """The screen, with the menu's buttons fully faded in (before that they take no focus)."""
+        g = self.game
+        return g.wait_until(lambda s: s["screen"] == screen and not s["transitioning"] and
+                            (screen != "MainMenu" or ((b := g.button(s, "btn_order.png")) and b["opacity"] == 255)),
+                            30, screen)
+
+    def test_inputs_move_and_tap_as_on_the_desktop(self):
+        self.load()
+        self.browser.js("brindlePad.plug(true)")
+        g = self.game
+        # Each row starts on a screen just opened, where nothing is focused.
+        rows = [
+            ("MainMenu", "D", "btn_order.png", "MainMenu"),
+            ("MainMenu", "A", None, "PlayOrder"),
+            ("PlayOrder", "D sD R", "cell r1c1", "PlayOrder"),
+            ("PlayOrder", "B", None, "MainMenu"),
+            ("MainMenu", "sD S", None, "PlayOrder"),  # Start taps the focused control
+            ("PlayOrder", "R sR R sR", "cell r0c3", "PlayOrder"),
+            ("PlayOrder", "B", None, "MainMenu"),
+            # On the menu the back key would close the app: a page stays.
+            ("MainMenu", "B", None, "MainMenu"),
+        ]
+        for screen, script, focused, after in rows:
+            with self.subTest(screen=screen, inputs=script):
+                self.settled(screen)
+                self.inputs(script)
+                s = self.settled(after)
+                if focused:
+                    self.assertEqual(self.focused(s), focused)
+                    self.assertTrue(s["focused"]["ring"])
+
+    def test_result_screen_after_taps_and_the_ring(self):
+        self.load()
+        self.browser.js("brindlePad.plug(true)")
+        s = self.play_order(levels_to_clear=0)
+        # Taps played the run: no ring until the pad's first input.
+        self.assertFalse(s["focused"] and s["focused"]["ring"])
+        self.inputs("sD sD sR")
+        s = self.game.state()
+        self.assertEqual(self.focused(s), "bg_result_share.png")
+        self.assertTrue(s["focused"]["ring"])
+        self.inputs("L")
+        self.assertEqual(self.focused(self.game.state()), "btn_play.png")
+        # A tap hides it again.
+        self.game.tap_point((540, 1500))
+        self.browser.pump(0.2)
+        self.assertFalse(self.game.state()["focused"]["ring"])
+        self.inputs("B")
+        self.settled("MainMenu")
+
+    def test_a_held_direction_repeats_then_stops(self):
+        self.load()
+        self.browser.js("brindlePad.plug(true)")
+        self.game.open_screen("btn_order.png", "PlayOrder")
+        self.browser.js("brindlePad.button(15, true)")  # right, held past the repeat's delay
+        self.game.wait_until(lambda s: self.focused(s) == "cell r0c3", 10, "the ring to reach the end of the row")
+        self.browser.js("brindlePad.button(15, false); brindlePad.button(13, true)")
+        self.game.wait_until(lambda s: self.focused(s) == "cell r3c3", 10, "the ring to reach the bottom")
+        self.browser.js("brindlePad.button(13, false); brindlePad.button(14, true)")
+        # Unplugged with left held, just after its first step: it goes no further.
+        self.game.wait_until(lambda s: self.focused(s) == "cell r3c2", 10, "a step left")
+        self.browser.js("brindlePad.plug(false)")
+        self.browser.pump(1.5)
+        self.assertIn(self.focused(self.game.state()), ("cell r3c2", "cell r3c1"))
+
+    def test_an_idle_page_with_a_pad_sleeps_as_one_without(self):
+        self.load()
+        self.game.open_screen("btn_order.png", "PlayOrder")
+        self.game.wait_until(lambda s: s.get("gameState") == 1, 30, "taps")
+        self.browser.pump(1.0)
+
+        def idle(seconds=2.0):
+            before = self.browser.js("[brindlePad.frames, brindlePad.reads, window.brindleGlCalls]")
+            steps = self.game.state()["frames"]
+            self.browser.pump(seconds)
+            after = self.browser.js("[brindlePad.frames, brindlePad.reads, window.brindleGlCalls]")
+            return [a - b for a, b in zip(after, before)] + [self.game.state()["frames"] - steps]
+
+        frames, reads, draws, steps = idle()
+        self.assertEqual((reads, draws, steps), (0, 0, 0), "no pad: nothing is read, drawn or stepped")
+        self.assertLessEqual(frames, 2)
+        self.browser.js("brindlePad.plug(true)")
+        self.browser.pump(0.5)
+        frames, reads, draws, steps = idle()
+        # Polled at its rate (30 a second), and nothing else: no step, no draw.
+        self.assertEqual((draws, steps), (0, 0))
+        self.assertGreater(reads, 20)
+        self.assertLessEqual(reads, 2.0 * 30 * 1.5)
+        self.assertLessEqual(frames, reads + 2)
+        # Unplugged: no more reads.
+        self.browser.js("brindlePad.plug(false)")
+        self.browser.pump(0.5)
+        frames, reads, draws, steps = idle()
+        self.assertEqual((reads, draws, steps), (0, 0, 0))
+        self.assertLessEqual(frames, 2)
 
 
 class PositionTest(SiteTest):

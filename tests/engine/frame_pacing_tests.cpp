@@ -14,6 +14,7 @@
 #include "engine/frame_loop.h"
 #include "engine/label.h"
 #include "engine/sprite.h"
+#include "game_time_check.h"
 
 using namespace engine;
 
@@ -383,52 +384,19 @@ TEST_F(Loop, NothingMovingMeansSleepingUntilTheTimerOrInput) {
     EXPECT_EQ(view_->waits, std::vector<double>{-1});
 }
 
-// The state the test follows: a counter a repeating timer raises, and a
-// sprite a timer sets off on a move.
-struct Watched {
-    int ticks = 0;
-    Sprite* sprite = nullptr;
-};
-
-void populate(Scene* scene, Watched& w) {
-    w.sprite = solid(0, 0, 10, 10);
-    scene->addChild(w.sprite);
-    scene->schedule([&w](float) { ++w.ticks; }, 0.7f, "tick");
-    Sprite* sprite = w.sprite;
-    scene->scheduleOnce([sprite](float) { sprite->runAction(MoveBy::create(0.5f, {100, 0})); }, 2.0f, "go");
-}
-
 TEST_F(Loop, GameTimeIsTheSameWhetherTheLoopSleepsOrStepsEveryFrame) {
-    Watched slept;
-    populate(scene, slept);
+    game_time::Watched slept;
+    game_time::populate(scene, slept);
     FrameLoop loop(clock);
-    struct Sample { double at; int ticks; float x; };
-    std::vector<Sample> samples;
+    std::vector<game_time::Sample> samples;
     const double start = clock.t;
     while (clock.t - start < 6) {
         loop.turn();
-        samples.push_back({Director::instance().elapsedTime(), slept.ticks, slept.sprite->getPositionX()});
+        samples.push_back(game_time::sample(slept));
         loop.wait();
     }
     ASSERT_LT(samples.size(), 6u * 60 / 2) << "the loop did not sleep";
-
-    // The same scene stepped every frame, drawn every frame, read at the same instants.
-    auto& d = Director::instance();
-    d.reset();
-    auto view = std::make_unique<LoopView>(clock);
-    d.setView(std::move(view));
-    Scene* again = Scene::create();
-    d.runWithScene(again);
-    Watched stepped;
-    populate(again, stepped);
-    for (const Sample& s : samples) {
-        while (d.elapsedTime() < s.at - 1e-9) d.step(std::min(kFrame, s.at - d.elapsedTime()));
-        d.drawFrame();
-        EXPECT_EQ(stepped.ticks, s.ticks) << "at " << s.at;
-        EXPECT_NEAR(stepped.sprite->getPositionX(), s.x, 1e-3) << "at " << s.at;
-    }
-    EXPECT_EQ(stepped.ticks, 8);
-    EXPECT_NEAR(stepped.sprite->getPositionX(), 100, 1e-3);
+    game_time::expectSameAsEveryFrame(samples, std::make_unique<LoopView>(clock));
 }
 
 }  // namespace

@@ -28,35 +28,6 @@ using namespace screens_test;
 
 namespace {
 
-engine::Vec2 centerOf(engine::Node* n) {
-    auto s = n->getContentSize();
-    return n->convertToWorldSpace({s.width / 2, s.height / 2});
-}
-
-std::string imageOf(engine::Node* n) {
-    auto* item = dynamic_cast<engine::MenuItemSprite*>(n);
-    if (!item) return "slider";
-    return item->normalImage() ? item->normalImage()->textureFile() : "?";
-}
-
-// A control as a player would name it: its image, and for a board cell its
-// row (from the top) and column.
-std::string describe(harness::Harness& h, engine::Node* n) {
-    if (!n) return "nothing";
-    std::string image = imageOf(n);
-    if (image != "btn_alpha.png") return image;
-    std::set<int> xs, ys;
-    for (auto* item : h.findAllOf<engine::MenuItemSprite>())
-        if (imageOf(item) == image) {
-            xs.insert(int(centerOf(item).x));
-            ys.insert(-int(centerOf(item).y));
-        }
-    engine::Vec2 c = centerOf(n);
-    int col = int(std::distance(xs.begin(), xs.find(int(c.x))));
-    int row = int(std::distance(ys.begin(), ys.find(-int(c.y))));
-    return "cell r" + std::to_string(row) + "c" + std::to_string(col);
-}
-
 engine::Node* focusedNow() { return keyboardFocus().focused(engine::Director::instance().getRunningScene()); }
 
 class FocusRules : public ::testing::Test {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <set>
+#include <string>
+
 #include "../order/order_support.h"
 #include "app/GameApp.h"
 #include "engine/focus.h"
@@ -29,6 +33,35 @@ inline void showResult(harness::Harness& h) {
     ASSERT_TRUE(ordertest::waitForResultButtons(h));
     h.advance(0.5);
     keyboardFocus().clear();
+}
+
+inline engine::Vec2 centerOf(engine::Node* n) {
+    auto s = n->getContentSize();
+    return n->convertToWorldSpace({s.width / 2, s.height / 2});
+}
+
+inline std::string imageOf(engine::Node* n) {
+    auto* item = dynamic_cast<engine::MenuItemSprite*>(n);
+    if (!item) return "slider";
+    return item->normalImage() ? item->normalImage()->textureFile() : "?";
+}
+
+// A control as a player would name it: its image, and for a board cell its
+// row (from the top) and column.
+inline std::string describe(harness::Harness& h, engine::Node* n) {
+    if (!n) return "nothing";
+    std::string image = imageOf(n);
+    if (image != "btn_alpha.png") return image;
+    std::set<int> xs, ys;
+    for (auto* item : h.findAllOf<engine::MenuItemSprite>())
+        if (imageOf(item) == image) {
+            xs.insert(int(centerOf(item).x));
+            ys.insert(-int(centerOf(item).y));
+        }
+    engine::Vec2 c = centerOf(n);
+    int col = int(std::distance(xs.begin(), xs.find(int(c.x))));
+    int row = int(std::distance(ys.begin(), ys.find(-int(c.y))));
+    return "cell r" + std::to_string(row) + "c" + std::to_string(col);
 }
 
 enum Screen { Menu, Order, Position, Matrix, Reminders, Result };

@@ -47,7 +47,10 @@ int keyCodeFor(const EmscriptenKeyboardEvent& e) {
 class CanvasView : public View {
 public:
     CanvasView(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context, Size points)
-        : context_(context), points_(points), renderer_(std::make_unique<WebGlRenderer>(points)) {}
+        : context_(context), points_(points), renderer_(std::make_unique<WebGlRenderer>(points)) {
+        // A task posted for the next step (a finished fetch) wakes the page.
+        Director::instance().setWakeHandler([] { wakePageLoop(); });
+    }
 
     ~CanvasView() override {
         emscripten_set_mousedown_callback(kCanvas, nullptr, true, nullptr);
@@ -60,6 +63,7 @@ public:
         emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
         emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
         emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
+        Director::instance().setWakeHandler(nullptr);
         renderer_.reset();
         emscripten_webgl_destroy_context(context_);
     }
@@ -82,6 +86,7 @@ public:
 
     Size frameSize() const override { return points_; }
     Renderer& renderer() override { return *renderer_; }
+    void wake() override { wakePageLoop(); }
 
     bool pollEvents() override {
         auto& director = Director::instance();
@@ -120,6 +125,7 @@ public:
         cssH_ = cssH;
         // A resized canvas has lost its picture.
         Director::instance().invalidateFrame();
+        wakePageLoop();
     }
 
 private:
@@ -128,6 +134,12 @@ private:
         Vec2 at;
         int key = 0;
     };
+
+    // Input for the next turn, which it asks for at once.
+    void queue(const Event& e) {
+        events_.push_back(e);
+        wakePageLoop();
+    }
 
     // Page coordinates (CSS pixels) to canvas points, origin bottom-left.
     Vec2 toPoints(double clientX, double clientY) const {
@@ -144,14 +156,14 @@ private:
         Vec2 at = self->toPoints(e->clientX, e->clientY);
         if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && e->button == 0 && !self->touching_) {
             self->mouseDown_ = true;
-            self->events_.push_back({Event::Began, at});
+            self->queue({Event::Began, at});
             return true;
         }
         if (!self->mouseDown_) return false;
-        if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) self->events_.push_back({Event::Moved, at});
+        if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) self->queue({Event::Moved, at});
         if (type == EMSCRIPTEN_EVENT_MOUSEUP && e->button == 0) {
             self->mouseDown_ = false;
-            self->events_.push_back({Event::Ended, at});
+            self->queue({Event::Ended, at});
         }
         return false;
     }
@@ -169,13 +181,13 @@ private:
                 if (self->touching_ || self->mouseDown_) continue;
                 self->touching_ = true;
                 self->finger_ = t.identifier;
-                self->events_.push_back({Event::Began, at});
+                self->queue({Event::Began, at});
             } else if (self->touching_ && t.identifier == self->finger_) {
                 if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
-                    self->events_.push_back({Event::Moved, at});
+                    self->queue({Event::Moved, at});
                 } else {
                     self->touching_ = false;
-                    self->events_.push_back({Event::Ended, at});
+                    self->queue({Event::Ended, at});
                 }
             }
         }
@@ -185,7 +197,7 @@ private:
     static EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
         auto* self = static_cast<CanvasView*>(user);
         int code = keyCodeFor(*e);
-        if (type == EMSCRIPTEN_EVENT_KEYUP && code != kKeyOther) self->events_.push_back({Event::Key, {}, code});
+        if (type == EMSCRIPTEN_EVENT_KEYUP && code != kKeyOther) self->queue({Event::Key, {}, code});
         // Keys the game uses must not also scroll the page or go back a page.
         return code != kKeyOther;
     }

@@ -27,6 +27,8 @@ EM_JS(bool, audioStart, (), {
         audio.effectGain = ctx.createGain();
         audio.effectGain.connect(ctx.destination);
         Module.brindleAudio = audio;
+        // A sound's end wakes the sleeping page loop (frame_loop.cpp).
+        audio.ended = function() { if (Module._brindle_wake_loop) Module._brindle_wake_loop(); };
         var unlock = function() {
             if (ctx.state !== 'running') ctx.resume();
         };
@@ -54,6 +56,7 @@ EM_JS(void, audioWithBuffer, (const char* name, const uint8_t* bytes, int size, 
             source.buffer = buffer;
             source.loop = loop;
             source.connect(audio.musicGain);
+            source.onended = audio.ended;
             source.start();
             audio.music = source;
             return;
@@ -74,6 +77,7 @@ EM_JS(void, audioWithBuffer, (const char* name, const uint8_t* bytes, int size, 
         }
         tail.connect(audio.effectGain);
         effect.connect(g);
+        effect.onended = audio.ended;
         effect.start();
     };
     if (audio.buffers[key]) return play(audio.buffers[key]);

@@ -49,9 +49,41 @@ void openInNewTab(const std::string& url);
 void markPageReady();
 // Shows a one-line message over the page (the game could not start).
 void showPageError(const std::string& message);
-// Calls frame(seconds since the last call) on every animation frame of the
-// page, for ever; returns at once.
-void runAnimationFrames(std::function<void(double seconds)> frame);
+// ---- the page's frame loop ----
+// The loop runs turn(now) (now: the page's clock in seconds) and then
+// sleeps for what it returns: 0 asks for the next animation frame, a
+// longer wait sets a timer (its turn still comes on an animation frame),
+// infinity asks for nothing at all. While nothing can change, the page
+// requests no animation frame and costs nothing. Returns at once.
+void runPageLoop(std::function<double(double now)> turn);
+// Runs a turn on the next animation frame, whatever the loop was waiting
+// for. Input, visibility, a finished fetch (through the director's wake
+// handler) and a sound's end call it; anything else that changes what a
+// turn would do must call it too. Cheap, and safe from any event handler.
+void wakePageLoop();
+// Something besides the game that needs turns of the loop, e.g. a gamepad:
+//
+//     int id = addLoopClient([](double now) {
+//         if (!padConnected()) return std::numeric_limits<double>::infinity();
+//         pollPadAndFeedTheDirector();  // input here is stepped in this turn
+//         return 0.0;                   // poll on every animation frame
+//     });
+//     // on "gamepadconnected": wakePageLoop(); when done: removeLoopClient(id);
+//
+// The client is called at the start of every turn, before the game's step,
+// with the page's clock in seconds, and returns the seconds until it next
+// needs a turn: 0 for every animation frame (poll at the display's rate),
+// 1.0 / R to poll at R per second, T - now to be woken at time T, infinity
+// for not until something wakes the loop. The loop sleeps for the shortest
+// wait anyone asked for. Turns also come for other reasons (input, the
+// game's own frames): a client must not count on the wait it asked for
+// having passed. Returns an id for removeLoopClient (0: no client).
+int addLoopClient(std::function<double(double now)> client);
+void removeLoopClient(int id);
+// The director on the page's loop: stepped when a step is due, as the
+// desktop FrameLoop does, the page asleep in between; firstFrame() runs
+// once, after the step that drew the first frame.
+void runDirectorOnPage(std::function<void()> firstFrame);
 // Draws `count` whole frames of the running scene now, each finished by the
 // GPU (SwiftShader in tests), and returns the mean milliseconds per frame.
 // For benchmarks; the frames are not shown.
