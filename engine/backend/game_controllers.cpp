@@ -1,6 +1,11 @@
 // SDL game controllers as the keyboard's arrows, Enter and back key.
 #include "game_controllers.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -29,7 +34,8 @@ int openCount = 0;
 // While a controller is open the devices are read this often, and the
 // loop wakes only when they report something the game takes.
 constexpr double kPollEvery = 1.0 / 60;
-// Without one, this often to notice one plugged in.
+// Without one, and without a watch on /dev/input, this often to notice one
+// plugged in.
 constexpr double kHotplugEvery = 1.0;
 constexpr double kForever = std::numeric_limits<double>::infinity();
 
@@ -62,10 +68,53 @@ GameControllers::GameControllers() {
     if (!up_) return;
     // SDL also announces these as added; open() takes each once.
     for (int i = 0; i < SDL_NumJoysticks(); ++i) open(i);
+    watchForDevices();
+}
+
+void GameControllers::watchForDevices() {
+    inotify_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (inotify_ < 0) return;
+    // Without /dev/input (no input devices yet), its creation in /dev.
+    const uint32_t changes = IN_CREATE | IN_ATTRIB | IN_DELETE;
+    const bool watching = inotify_add_watch(inotify_, "/dev/input", changes) >= 0 ||
+                          inotify_add_watch(inotify_, "/dev", IN_CREATE) >= 0;
+    if (!watching || pipe2(stop_, O_CLOEXEC) != 0) {
+        ::close(inotify_);
+        inotify_ = -1;
+        return;
+    }
+    watcher_ = std::thread([this, changes] {
+        pollfd fds[2] = {{inotify_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+        for (;;) {
+            if (poll(fds, 2, -1) < 0) continue;
+            if (fds[1].revents) return;
+            char buffer[4096];
+            while (read(inotify_, buffer, sizeof buffer) > 0) {
+            }
+            inotify_add_watch(inotify_, "/dev/input", changes);  // once it exists; the same watch again otherwise
+            // The window's loop asks SDL, which finds the new device.
+            SDL_Event wake{};
+            wake.type = SDL_USEREVENT;
+            SDL_PushEvent(&wake);
+        }
+    });
+}
+
+void GameControllers::stopWatching() {
+    if (watcher_.joinable()) {
+        const char byte = 0;
+        ssize_t ignored = write(stop_[1], &byte, 1);
+        (void)ignored;
+        watcher_.join();
+    }
+    for (int fd : {inotify_, stop_[0], stop_[1]})
+        if (fd >= 0) ::close(fd);
+    inotify_ = stop_[0] = stop_[1] = -1;
 }
 
 GameControllers::~GameControllers() {
     if (!up_) return;
+    stopWatching();
     for (auto& [id, controller] : open_) SDL_GameControllerClose(controller);
     openCount -= int(open_.size());
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -147,9 +196,14 @@ bool GameControllers::wait(double seconds) {
         const double left = limit - double(SDL_GetTicks64() - start) / 1000.0;
         if (left <= 0) return true;
         // Polled at its rate while a controller is open; without one, now
-        // and then, to notice one plugged in.
-        const double slice = std::min(left, open_.empty() ? kHotplugEvery : kPollEvery);
-        if (SDL_WaitEventTimeout(nullptr, std::max(1, int(std::ceil(slice * 1000))))) return true;
+        // and then, to notice one plugged in, unless /dev/input is watched.
+        const bool watched = watcher_.joinable();
+        const double slice = std::min(left, open_.empty() ? (watched ? kForever : kHotplugEvery) : kPollEvery);
+        if (std::isinf(slice)) {
+            SDL_WaitEvent(nullptr);
+            return true;
+        }
+        if (SDL_WaitEventTimeout(nullptr, std::max(1, int(std::ceil(std::min(slice, 3600.0) * 1000))))) return true;
         const uint64_t sent = keys_.keysSent();
         update();
         // A key went to the game: its step is due now.

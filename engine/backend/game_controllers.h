@@ -8,6 +8,7 @@
 
 #include <map>
 #include <set>
+#include <thread>
 
 #include "engine/gamepad.h"
 
@@ -38,7 +39,14 @@ private:
     void close(SDL_JoystickID id);
     void readDevices();
 
+    // A device node appearing in /dev/input wakes the window, so no timer
+    // has to ask SDL whether a controller was plugged in.
+    void watchForDevices();
+    void stopWatching();
+
     bool up_ = false;
+    int inotify_ = -1, stop_[2] = {-1, -1};
+    std::thread watcher_;
     std::map<SDL_JoystickID, SDL_GameController*> open_;
     std::set<SDL_JoystickID> sticksMoved_;
     GamepadKeys keys_;
