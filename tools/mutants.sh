@@ -24,7 +24,8 @@
 #   -l          list the sampled mutants and stop (no build)
 #   -k          keep going after a baseline test fails (those tests are skipped)
 # Without -R/-L the tests run are those whose program (or a program named in
-# their arguments) the mutant's build relinked; with -R/-L exactly those.
+# their arguments, or whose path is compiled into their program) the
+# mutant's build relinked; with -R/-L exactly those.
 # Tests labelled "long" are always left out.
 #
 # Faults, one per mutant: relational operator swaps (< <= > >= == !=),
@@ -235,6 +236,8 @@ for path in sorted(changed):
             op = m.group(0)
             add('operator %s -> %s' % (op, '--' if op == '++' else '++'), m.start(), op, '--' if op == '++' else '++')
         for m in INT.finditer(code):
+            if len(m.group(1)) > 1 and m.group(1).startswith('0'):
+                continue  # octal (a file mode): +-1 in decimal would be another fault
             v = int(m.group(1))
             if '[' in code[:m.start()] and ']' in code[m.end():] and re.search(r'\w\s*\[\s*$', code[:m.start()]):
                 pass  # an array size or index: still a constant, kept
@@ -300,6 +303,29 @@ data = json.load(open(sys.argv[1]))
 build = os.path.realpath(sys.argv[2])
 inc, lab, exc = sys.argv[3], sys.argv[4], sys.argv[5]
 failing = set(l.rstrip('\n') for l in open(sys.argv[6])) if len(sys.argv) > 6 else set()
+
+# The build's programs, and for each test program those whose paths it holds.
+programs = set()
+for root, dirs, files in os.walk(build):
+    dirs[:] = [d for d in dirs if d != 'CMakeFiles']
+    for f in files:
+        p = os.path.join(root, f)
+        if os.access(p, os.X_OK) and os.path.isfile(p) and not f.endswith(('.so', '.sh', '.py', '.cmake')):
+            programs.add(os.path.realpath(p))
+program_re = re.compile(b'|'.join(re.escape(p.encode()) + b'(?=\\x00)' for p in sorted(programs, key=len, reverse=True))) \
+    if programs else None
+seen = {}
+def embedded(prog):
+    if prog not in seen:
+        found = set()
+        if program_re is not None:
+            try:
+                data = open(prog, 'rb').read()
+            except OSError:
+                data = b''
+            found = {m.group(0).decode() for m in program_re.finditer(data)} - {prog}
+        seen[prog] = found
+    return seen[prog]
 for num, t in enumerate(data.get('tests', []), 1):
     name = t['name']
     labels = []
@@ -317,6 +343,10 @@ for num, t in enumerate(data.get('tests', []), 1):
             p = os.path.realpath(part) if part.startswith('/') else ''
             if p.startswith(build + '/') and os.path.isfile(p) and os.access(p, os.X_OK):
                 progs.add(p)
+    # A test program may run another program whose path was compiled into
+    # it (a -DPROGRAM="..." define): that program reaches the test too.
+    for p in list(progs):
+        progs |= embedded(p)
     print('%d\t%s\t%s' % (num, name, ' '.join(sorted(progs))))
 PY
 : >"$work/failing"

@@ -98,17 +98,17 @@ std::string reminderServiceUnit(int id, const std::string& message, const std::s
 
 ReminderTimers::ReminderTimers(std::string unitDir, bool probeFirst)
     : dir_(std::move(unitDir)), probe_(probeFirst ? Probe::Asking : Probe::Answered) {
-    worker_ = std::thread([this] { run(); });
+    worker_ = std::async(std::launch::async, [this] { run(); });
 }
 
 ReminderTimers::~ReminderTimers() {
     {
-        std::unique_lock<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
-        wake_.notify_all();
-        if (!idle_.wait_for(lock, kQuitWait, [this] { return finished_; })) abandon_ = true;
     }
-    worker_.join();
+    wake_.notify_all();
+    if (worker_.wait_for(kQuitWait) != std::future_status::ready) abandon_ = true;
+    worker_.wait();
 }
 
 bool ReminderTimers::schedule(int id, int64_t dueUnixSeconds, const std::string& message) {
@@ -178,7 +178,7 @@ void ReminderTimers::request(int id, bool active) {
 
 void ReminderTimers::flush() {
     std::unique_lock<std::mutex> lock(mutex_);
-    idle_.wait(lock, [this] { return finished_ || (probe_ != Probe::Asking && pending_.empty() && !busy_); });
+    idle_.wait(lock, [this] { return probe_ != Probe::Asking && pending_.empty() && !busy_; });
 }
 
 void ReminderTimers::run() {
@@ -206,9 +206,6 @@ void ReminderTimers::run() {
         }
     }
     handOver();
-    std::lock_guard<std::mutex> lock(mutex_);
-    finished_ = true;
-    idle_.notify_all();
 }
 
 void ReminderTimers::handOver() {

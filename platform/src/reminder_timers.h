@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <future>
 #include <map>
 #include <mutex>
 #include <string>
@@ -80,9 +81,10 @@ private:
     Probe probe_;
     std::map<int, Change> held_;   // made while the probe runs
     std::map<int, bool> pending_;  // id -> started (true) or stopped
-    bool busy_ = false, stopping_ = false, finished_ = false;
+    bool busy_ = false, stopping_ = false;
     std::atomic<bool> abandon_{false};
-    std::thread worker_;
+    // Ready when the worker has returned: nothing to forget to signal.
+    std::future<void> worker_;
 };
 
 }  // namespace platform

@@ -44,6 +44,9 @@ TEST(SecondInstance, IsRefusedWhileTheFirstRunsAndTheListAndDemoAreNot) {
     ASSERT_TRUE(game.started());
     for (int i = 0; i < 600 && !lockIsHeld(data); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(lockIsHeld(data)) << "the first game never took its data directory";
+    struct stat st {};
+    ASSERT_EQ(::stat((data + "/brindlecap.lock").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << "another user could take the lock";
 
     std::vector<std::string> second = {"--data-dir", data, "--window", "270x480"};
     second.insert(second.end(), offline.begin(), offline.end());

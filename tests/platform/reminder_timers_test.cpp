@@ -8,15 +8,19 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <thread>
 
 #include "desktop_fixture.h"
 #include "engine/services.h"
 #include "platform/desktop_host.h"
+#include "programs.h"
 #include "reminder_timers.h"
 
 namespace fs = std::filesystem;
@@ -238,18 +242,48 @@ TEST_F(FakeDesktop, ChangesWaitForTheProbeNotTheCaller) {
                      << "[ \"$2\" = show-environment ] || exit 0\n"
                      << "i=0; while [ ! -e '" << gate.string() << "' ] && [ $i -lt 3000 ]; do /bin/sleep 0.01; i=$((i+1)); done\n";
     chmod(p.c_str(), 0755);
+    // An earlier launch's timer, cancelled now: removed only once the
+    // manager answers (with none, the unit folder is not the game's to edit).
+    fs::create_directories(units);
+    std::ofstream(units / "brindlecap-reminder-3.timer") << "[Timer]\n";
     platform::ReminderTimers timers(units.string(), /*probeFirst=*/true);
     // Were the probe on this thread, it would give up (the answer comes
     // only after these calls) and no unit would be written.
     ASSERT_TRUE(timers.schedule(1, kNow + 60, "old"));
     timers.cancel(1);
     ASSERT_TRUE(timers.schedule(2, kNow + 120, "Train"));
+    timers.cancel(3);
     EXPECT_FALSE(fs::exists(units / "brindlecap-reminder-2.timer")) << "written before the manager answered";
+    EXPECT_TRUE(fs::exists(units / "brindlecap-reminder-3.timer")) << "removed before the manager answered";
     std::ofstream(gate.string()) << "";
     timers.flush();
     EXPECT_FALSE(fs::exists(units / "brindlecap-reminder-1.timer"));
+    EXPECT_FALSE(fs::exists(units / "brindlecap-reminder-3.timer"));
     EXPECT_NE(unit(2, ".timer").find("OnCalendar=2024-01-31 10:02:00 UTC"), std::string::npos);
-    EXPECT_EQ(log("systemctl"), "--user show-environment\n--user daemon-reload\n--user restart brindlecap-reminder-2.timer\n");
+    EXPECT_EQ(log("systemctl"), "--user show-environment\n--user daemon-reload\n--user stop brindlecap-reminder-3.timer\n"
+                                "--user restart brindlecap-reminder-2.timer\n");
+}
+
+// A call in flight when quitting is killed at once, not at its own limit.
+TEST_F(FakeDesktop, ACancelledCallIsKilledAtOnce) {
+    hangingManager(root);
+    std::atomic<bool> cancel{false};
+    auto call = std::async(std::launch::async,
+                           [&] { return platform::runProgram({"systemctl", "--user", "daemon-reload"}, 600, &cancel); });
+    for (int i = 0; i < 1000 && readFile(root / "systemctl.pids").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const pid_t pid = std::atoi(readFile(root / "systemctl.pids").c_str());
+    ASSERT_GT(pid, 0) << "the call never started";
+    cancel = true;
+    const bool ended = call.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    if (!ended) ::kill(pid, SIGKILL);  // so that the test itself ends
+    EXPECT_TRUE(ended) << "the cancelled call went on";
+    EXPECT_EQ(call.get(), -1);
+    EXPECT_NE(::kill(pid, 0), 0) << "the program outlived its cancelled call";
+    // Once cancelled, nothing more is started.
+    const std::string calls = log("systemctl");
+    EXPECT_EQ(platform::runProgram({"systemctl", "--user", "daemon-reload"}, 600, &cancel), -1);
+    EXPECT_EQ(log("systemctl"), calls);
 }
 
 TEST_F(FakeDesktop, NoManagerAnsweringTheWorkersProbeWritesNoUnit) {
