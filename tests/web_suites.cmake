@@ -44,6 +44,7 @@ brindle_node_test(NAME engine_node_tests
           ${t}/engine/input_tests.cpp ${t}/engine/director_tests.cpp ${t}/engine/sprite_label_tests.cpp
           ${t}/engine/services_tests.cpp ${t}/engine/frame_allocation_tests.cpp ${t}/engine/frame_pacing_tests.cpp
           ${t}/net/json_reader_test.cpp ${t}/backend/image_codec_test.cpp ${t}/backend/line_break_test.cpp
+          ${t}/backend/shipped_pictures_test.cpp
   LIBS engine INCLUDES ${PROJECT_SOURCE_DIR}/engine/backend ${t}/backend
   # The browser build has no threads.
   FILTER "-*OtherThreads*:DrawOnChange.PostingATaskWakesTheLoop")
@@ -88,7 +89,7 @@ brindle_node_test(NAME scenes_node_tests
 set(BRINDLE_DESKTOP_PROGRAM "" CACHE FILEPATH "The desktop program (build/app/brindlecap), for the browser suite's menu picture")
 find_program(BRINDLE_CHROMIUM chromium)
 if(BRINDLE_CHROMIUM)
-  foreach(group MenuTest NoStorageTest AudioTest OfflineTest LanguageTest OrderTest PositionTest FeedTest ReminderTest DesktopPictureTest)
+  foreach(group MenuTest NoStorageTest NoFeedTest AudioTest OfflineTest LanguageTest OrderTest PositionTest FeedTest ReminderTest SliderTest DesktopPictureTest)
     add_test(NAME browser.${group} COMMAND /usr/bin/python3 -m unittest -v test_site.${group}
       WORKING_DIRECTORY ${t}/browser)
     set_tests_properties(browser.${group} PROPERTIES LABELS browser TIMEOUT 400 PROCESSORS 2

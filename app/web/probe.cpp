@@ -127,6 +127,15 @@ std::string gameDetails() {
     return out;
 }
 
+// The reminder screen's time slider: its thumb's centre and its value.
+std::string sliderDetails() {
+    auto* option = sceneq::find<NotificationOption>();
+    if (!option || !option->getTimeSlider()) return "";
+    auto* slider = option->getTimeSlider();
+    return ",\"slider\":{\"thumb\":" + centre(slider->thumb()) + ",\"value\":" +
+           std::to_string(int(slider->getValue())) + "}";
+}
+
 }  // namespace
 
 extern "C" const char* brindle_probe() {
@@ -136,7 +145,7 @@ extern "C" const char* brindle_probe() {
            ",\"transitioning\":" + (director.isTransitioning() ? "true" : "false") +
            ",\"frames\":" + std::to_string(director.frameCount()) +
            ",\"pendingCommit\":" + (NotificationOption::getPendingChoice() ? "true" : "false") +
-           ",\"buttons\":" + buttons() + ",\"texts\":" + texts() + gameDetails() + promotion() + "}";
+           ",\"buttons\":" + buttons() + ",\"texts\":" + texts() + gameDetails() + promotion() + sliderDetails() + "}";
     return json.c_str();
 }
 

@@ -3,6 +3,7 @@
 and stores, driven by taps at game coordinates through the canvas."""
 import json
 import os
+import re
 import subprocess
 import tempfile
 import time
@@ -53,11 +54,19 @@ class SiteTest(unittest.TestCase):
         self.browser.open(self.page(**kw))
         self.game.wait_ready()
 
+    # Failed requests a test expects, as regular expressions over
+    # "address: browser's text"; any other fails the test.
+    expected_failures = ()
+
     def tearDown(self):
-        # Whatever a test did, the page threw nothing and logged no error.
+        # Whatever a test did, the page threw nothing, logged no error and
+        # no request failed that the test did not expect.
         self.browser.pump(0.2)
         self.assertEqual(self.browser.exceptions, [])
         self.assertEqual(self.browser.console_errors, [])
+        unexpected = [f for f in self.browser.failed_requests
+                      if not any(re.search(p, f) for p in self.expected_failures)]
+        self.assertEqual(unexpected, [])
 
     def stored(self, key):
         return self.browser.js(f"localStorage.getItem({json.dumps(key)})")
@@ -127,16 +136,49 @@ class MenuTest(SiteTest):
         self.assertEqual(self.game.state()["screen"], "MainMenu")
 
 
+def strings(lang):
+    """The game's string file for a language, as a dict."""
+    path = os.path.join(os.path.dirname(__file__), "..", "..", "assets", lang + ".lproj", "Localizable.strings")
+    with open(path, encoding="utf-8") as f:
+        return dict(re.findall(r'"([^"]+)"\s*=\s*"([^"]*)"\s*;', f.read()))
+
+
+NOTICE = "Array.from(document.querySelectorAll('#notice:not([hidden]) p')).map((p) => p.textContent)"
+
+
 class NoStorageTest(SiteTest):
     def test_the_game_plays_with_storage_refused(self):
         # As in a private window that refuses storage: every read and write throws.
         self.browser.send("Page.addScriptToEvaluateOnNewDocument", source="""
           Object.defineProperty(window, 'localStorage', {get() { throw new DOMException('denied', 'SecurityError'); }});""")
         self.load()
+        # The page says once, outside the canvas and in the game's language,
+        # that records are not kept, and why.
+        self.assertEqual(self.browser.wait_for(f"{NOTICE}.length > 0 && {NOTICE}", 10),
+                         [strings("en")["WebRecordsRefused"]])
         s = self.play_order(levels_to_clear=1)
         self.assertIn("I reached level 2!", "\n".join(s["texts"]))
         self.game.tap_button("btn_back.png")
         self.game.wait_until(lambda s: s["screen"] == "MainMenu", 10, "the menu")
+        self.assertEqual(self.browser.js(NOTICE), [strings("en")["WebRecordsRefused"]])
+        # It is beside the canvas's picture, not drawn into it, and named for assistive technology.
+        self.assertEqual(self.browser.js("document.getElementById('notice').getAttribute('role')"), "status")
+
+    def test_full_storage_is_said_in_the_games_language(self):
+        # Reads work, every write is over the quota.
+        self.browser.send("Page.addScriptToEvaluateOnNewDocument", source="""
+          Storage.prototype.setItem = function () { throw new DOMException('full', 'QuotaExceededError'); };""")
+        self.load(query="seed=1&lang=ja")
+        self.assertEqual(self.browser.wait_for(f"{NOTICE}.length > 0 && {NOTICE}", 10),
+                         [strings("ja")["WebRecordsFull"]])
+        self.play_order(levels_to_clear=0)
+        self.assertEqual(self.browser.js(NOTICE), [strings("ja")["WebRecordsFull"]])
+        self.assertEqual(self.browser.js("document.documentElement.lang"), "ja")
+
+    def test_storage_that_keeps_says_nothing(self):
+        self.load()
+        self.play_order(levels_to_clear=0)
+        self.assertEqual(self.browser.js(NOTICE), [])
 
 
 class AudioTest(SiteTest):
@@ -265,6 +307,46 @@ class PositionTest(SiteTest):
         self.assertEqual([c for c, v in enumerate(s["cardStates"]) if v == 2], sorted([first, partner]))
 
 
+SITE_FILES = {"", "index.html", "loader.js", "assets_loader.js", "assets.data", "game.js", "game.wasm",
+              "manifest.webmanifest", "sw.js", "icon-192.png", "icon-512.png"}
+
+
+class NoFeedTest(SiteTest):
+    """A build with no feed address of its own (the default)."""
+
+    def show_promotion(self, query="seed=1"):
+        # The promotion takes the rate button's place once this version has been rated.
+        self.browser.open(self.page(query=query, feed=None))
+        self.game.wait_ready()
+        self.browser.js("localStorage.setItem('UDKEY_RATE_VERSION', localStorage.getItem('UDKEY_THIS_VERSION'))")
+        self.browser.reload()
+        self.game.wait_ready()
+        self.play_order(levels_to_clear=0)
+        return self.game.wait_until(lambda s: s.get("promotion"), 20, "the promotion button")["promotion"]
+
+    def test_no_feed_makes_no_request_and_shows_the_store_page_button(self):
+        self.assertIn("btn_app2devloper.png", self.show_promotion())
+        site = self.server.url("/")
+        others = [u for u in self.browser.requests
+                  if not (u.startswith(site) and u[len(site):].split("?")[0] in SITE_FILES)]
+        self.assertEqual(others, [])
+
+    def test_a_load_and_a_run_log_no_error_at_all(self):
+        self.load(feed=None)
+        self.game.wait_until(lambda s: s["screen"] == "MainMenu", 20, "menu")
+        self.play_order(levels_to_clear=1)
+        # tearDown: no console error, no exception, no failed request.
+
+    def test_the_site_can_name_its_own_feed_on_its_origin(self):
+        with open(os.path.join(site_dir(), "index.html"), encoding="utf-8") as f:
+            page = f.read()
+        page = page.replace('<meta name="brindlecap-feed" content="">', '<meta name="brindlecap-feed" content="feed/good">')
+        self.server.add("/", "text/html", page.encode())
+        promotion = self.show_promotion()
+        self.assertTrue(any("alpha" in p for p in promotion), promotion)
+        self.assertIn(self.server.url("/feed/good"), self.browser.requests)
+
+
 class FeedTest(SiteTest):
     def test_each_feed_ends_in_the_right_button(self):
         cases = {
@@ -312,6 +394,26 @@ class ReminderTest(SiteTest):
         self.browser.reload()
         self.game.wait_ready()
         self.assertEqual(self.stored("UDKEY_NOTIFICATION_WEEK"), week)
+
+
+class SliderTest(SiteTest):
+    def test_the_time_slider_takes_a_finger_20_css_px_above_its_thumb(self):
+        # A fingertip lands off the thin bar: the slider still follows it.
+        self.load()
+        g = self.game
+        g.open_screen("btn_notification.png", "NotificationOption")
+        s = g.wait_until(lambda s: s.get("slider"), 10, "the time slider")
+        before = s["slider"]["value"]
+        x, y = g.to_css(s["slider"]["thumb"])
+        left, top, width, height = g.canvas_box()
+        self.assertEqual(width, 390)
+        self.browser.drag([(x, y - 20), (x + 40, y - 20), (x + 80, y - 20)])
+        s = g.wait_until(lambda s: s["slider"]["value"] > before, 5, "the slider to move")
+        # 20 px below as well.
+        before = s["slider"]["value"]
+        x, y = g.to_css(s["slider"]["thumb"])
+        self.browser.drag([(x, y + 20), (x - 40, y + 20), (x - 80, y + 20)])
+        g.wait_until(lambda s: s["slider"]["value"] < before, 5, "the slider to move back")
 
 
 class DesktopPictureTest(SiteTest):

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine_backend/web.h"
 
@@ -115,6 +116,27 @@ TEST_F(LocalStorageTest, PrefixesKeepStoresApart) {
     ASSERT_TRUE(host->setString("reminders", "x"));
     EXPECT_EQ(store->getString("reminders"), "");
     EXPECT_EQ(host->getString("reminders"), "x");
+}
+
+// The page is told why a write was not kept, so it can say so; a value the
+// store itself refuses (it would not come back unchanged) is not the browser's doing.
+TEST_F(LocalStorageTest, RefusedWritesAreReportedWithTheirReason) {
+    using engine::backend::web::StorageRefusal;
+    std::vector<StorageRefusal> told;
+    auto reporting = engine::backend::web::openLocalStorageStore("", [&told](StorageRefusal r) { told.push_back(r); });
+    ASSERT_TRUE(reporting->setInt("UDKEY_O_BEST_LEVEL", 3));
+    EXPECT_FALSE(reporting->setString("UDKEY_THIS_VERSION", std::string("a\0b", 3)));
+    EXPECT_FALSE(reporting->setString("UDKEY_THIS_VERSION", "\xff"));
+    EXPECT_TRUE(told.empty());
+    setFlag("full", true);
+    EXPECT_FALSE(reporting->setInt("UDKEY_O_BEST_LEVEL", 4));
+    setFlag("full", false);
+    setFlag("disabled", true);
+    EXPECT_FALSE(reporting->setBool("UDKEY_PLAY_SE", true));
+    removeWindow();
+    EXPECT_FALSE(reporting->setFloat("UDKEY_BEST_POSITION", 1.5f));
+    EXPECT_EQ(told, (std::vector<StorageRefusal>{StorageRefusal::Full, StorageRefusal::Refused, StorageRefusal::Refused}));
+    installStorage();
 }
 
 }  // namespace

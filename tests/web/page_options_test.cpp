@@ -58,4 +58,38 @@ TEST(PageOptions, OnlyLoopbackFeedsAreTaken) {
     }
 }
 
+// A console line shows a refused value escaped and cut short: a NUL does
+// not end it and a long value is not echoed whole.
+TEST(PageOptions, RefusedValuesAreShownEscapedAndShort) {
+    PageOptions o = pageOptionsFromQuery("?lang=%00ja%1b[31m");
+    ASSERT_EQ(o.problems.size(), 1u);
+    EXPECT_EQ(o.problems[0], "lang '\\x00ja\\x1b[31m': unknown language (use en, ja, zh-Hans or zh-Hant)");
+
+    o = pageOptionsFromQuery("?seed=" + std::string(10000, '7'));
+    ASSERT_EQ(o.problems.size(), 1u);
+    EXPECT_NE(o.problems[0].find("'" + std::string(64, '7') + "... (9936 more bytes)'"), std::string::npos)
+        << o.problems[0];
+    EXPECT_LT(o.problems[0].size(), 160u);
+
+    o = pageOptionsFromQuery("?feed=https://x.example/%0a%0d");
+    ASSERT_EQ(o.problems.size(), 1u);
+    EXPECT_NE(o.problems[0].find("'https://x.example/\\x0a\\x0d'"), std::string::npos) << o.problems[0];
+}
+
+TEST(PageOptions, PrintableValueKeepsTextAndEscapesTheRest) {
+    EXPECT_EQ(printableValue("zh-Hans"), "zh-Hans");
+    // Whole characters are kept and counted as one each.
+    EXPECT_EQ(printableValue("\xe9\xa0\x86\xe7\x95\xaa"), "\xe9\xa0\x86\xe7\x95\xaa");
+    EXPECT_EQ(printableValue("\xe9\xa0\x86\xe7\x95\xaa", 1), "\xe9\xa0\x86... (3 more bytes)");
+    // A backslash is doubled, so an escape in the value cannot pass for one of ours.
+    EXPECT_EQ(printableValue("a\\x00"), "a\\\\x00");
+    // Broken UTF-8, a surrogate, DEL and a C1 control are bytes.
+    EXPECT_EQ(printableValue("\xff\xc3"), "\\xff\\xc3");
+    EXPECT_EQ(printableValue("\xed\xa0\x80"), "\\xed\\xa0\\x80");
+    EXPECT_EQ(printableValue("\x7f\xc2\x85"), "\\x7f\\xc2\\x85");
+    EXPECT_EQ(printableValue(std::string(64, 'a')), std::string(64, 'a'));
+    EXPECT_EQ(printableValue(std::string(65, 'a')), std::string(64, 'a') + "... (1 more bytes)");
+    EXPECT_EQ(printableValue(""), "");
+}
+
 }  // namespace
