@@ -11,7 +11,7 @@ import unittest
 
 from chromium import Browser
 from game import Game
-from site_server import SiteServer, site_dir
+from site_server import SiteServer, good_feed, site_dir
 
 DESKTOP = dict(width=540, height=960, scale=1, mobile=False)
 PHONE = dict(width=390, height=844, scale=3, mobile=True)
@@ -370,6 +370,45 @@ class FeedTest(SiteTest):
                         "icon" if any("alpha" in p for p in s["promotion"]) else str(s["promotion"])
                 self.assertEqual(shown, expected)
                 self.browser.js("localStorage.clear()")
+
+
+class BadgeTest(SiteTest):
+    """A badge from the feed in characters the shipped font subset lacks
+    (Hangul here): the browser's own fonts draw them, so two different
+    characters look different; the subset's missing-glyph box would make
+    them the same picture."""
+
+    def badge_picture(self, text, name):
+        feed = json.loads(good_feed(self.server.url("")))
+        feed["app_info"][0]["badge_title"] = text
+        self.server.add(f"/feed/{name}", "application/json", json.dumps(feed).encode())
+        self.browser.open(self.page(feed=f"/feed/{name}"))
+        self.game.wait_ready()
+        # The last feed and the app it promoted are forgotten, so this feed is asked for and its app shown.
+        self.browser.js("['UDKEY_APP2APP_JSON', 'UDKEY_APP2APP_TIME', 'UDKEY_APP2APP_LAST']"
+                        ".forEach((k) => localStorage.removeItem(k));"
+                        "localStorage.setItem('UDKEY_RATE_VERSION', localStorage.getItem('UDKEY_THIS_VERSION'))")
+        self.browser.reload()
+        self.game.wait_ready()
+        self.play_order(levels_to_clear=0)
+        s = self.game.wait_until(lambda s: any("alpha" in p for p in s.get("promotion", [])) and
+                                 "badge.png" in s["promotion"], 20, "the promotion icon and its badge")
+        self.assertIn(text, s["texts"])
+        self.browser.pump(1.5)  # the badge's pop-up animation
+        button = self.game.button(self.game.state(), "btn_app2app.png")["at"]
+        # The badge sits up and right of the button's centre, 64 points wide.
+        centre = (button[0] + 57.6, button[1] + 57.6)
+        left, top = self.game.to_css((centre[0] - 40, centre[1] + 40))
+        right, bottom = self.game.to_css((centre[0] + 40, centre[1] - 40))
+        return self.browser.screenshot(clip=dict(x=left, y=top, width=right - left, height=bottom - top))
+
+    def test_characters_outside_the_font_subset_are_drawn_by_the_browser(self):
+        first = self.badge_picture("\uc0c8", "badge-a")
+        again = self.badge_picture("\uc0c8", "badge-a2")
+        other = self.badge_picture("\uc950", "badge-b")
+        # Compared as booleans: the pictures' bytes would flood the report.
+        self.assertTrue(first == again, "the badge's picture is stable")
+        self.assertTrue(first != other, "two characters outside the subset drew the same box")
 
 
 class ReminderTest(SiteTest):
