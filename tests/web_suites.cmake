@@ -97,3 +97,15 @@ if(BRINDLE_CHROMIUM)
       ENVIRONMENT "BRINDLE_SITE=${BRINDLE_SITE_DIR};BRINDLE_VERSION=${PROJECT_VERSION};BRINDLE_DESKTOP_PROGRAM=${BRINDLE_DESKTOP_PROGRAM};BRINDLE_CHROMIUM=${BRINDLE_CHROMIUM}")
   endforeach()
 endif()
+# The main cases in each engine phones run, one entry per engine: Firefox
+# ESR (WebDriver BiDi) and WebKitGTK (WebKitWebDriver) under an Xvfb of
+# their own. An engine that cannot run here is reported skipped, with why;
+# a case an engine's driver cannot check is skipped alone, with why.
+foreach(engine chromium firefox webkit)
+  add_test(NAME browser.engine.${engine} COMMAND /usr/bin/python3 -m unittest -v test_engines
+    WORKING_DIRECTORY ${t}/browser)
+  set_tests_properties(browser.engine.${engine} PROPERTIES LABELS browser TIMEOUT 400 PROCESSORS 2
+    SKIP_REGULAR_EXPRESSION "skipped '[a-z]+ unavailable: "
+    ENVIRONMENT "BRINDLE_SITE=${BRINDLE_SITE_DIR};BRINDLE_ENGINE=${engine};BRINDLE_CHROMIUM=${BRINDLE_CHROMIUM}")
+endforeach()
+

@@ -26,6 +26,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     icon = b""
     extra = {}  # path -> (content type, bytes): reference pictures and the like
+    inject = ""  # a script put first into the page's <head>, before any of its own
 
     def log_message(self, *args):
         pass
@@ -81,6 +82,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if path in self.extra:
             kind, body = self.extra[path]
             return self.reply(200, body, kind)
+        if self.inject and path in ("/", "/index.html"):
+            with open(os.path.join(self.directory, "index.html"), encoding="utf-8") as f:
+                page = f.read().replace("<head>", f"<head>\n<script>{self.inject}</script>", 1)
+            return self.reply(200, page.encode(), "text/html; charset=utf-8")
         return super().do_GET()
 
 
@@ -104,6 +109,10 @@ class SiteServer:
 
     def add(self, path, kind, body):
         self.handler.extra[path] = (kind, body)
+
+    def inject(self, script):
+        """Puts a script first into the page, for browsers whose driver cannot run one before the page's own."""
+        self.handler.inject += script
 
     def close(self):
         self.httpd.stopping = True
