@@ -96,6 +96,10 @@ if(BRINDLE_CHROMIUM)
       SKIP_REGULAR_EXPRESSION "skipped="
       ENVIRONMENT "BRINDLE_SITE=${BRINDLE_SITE_DIR};BRINDLE_VERSION=${PROJECT_VERSION};BRINDLE_DESKTOP_PROGRAM=${BRINDLE_DESKTOP_PROGRAM};BRINDLE_CHROMIUM=${BRINDLE_CHROMIUM}")
   endforeach()
+  # The compressing host of tools/serve.py.
+  add_test(NAME browser.ServeTest COMMAND /usr/bin/python3 -m unittest -v test_serve WORKING_DIRECTORY ${t}/browser)
+  set_tests_properties(browser.ServeTest PROPERTIES LABELS browser TIMEOUT 300 PROCESSORS 2
+    ENVIRONMENT "BRINDLE_SITE=${BRINDLE_SITE_DIR};BRINDLE_CHROMIUM=${BRINDLE_CHROMIUM}")
 endif()
 # The main cases in each engine phones run, one entry per engine: Firefox
 # ESR (WebDriver BiDi) and WebKitGTK (WebKitWebDriver) under an Xvfb of
