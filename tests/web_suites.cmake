@@ -89,7 +89,7 @@ brindle_node_test(NAME scenes_node_tests
 set(BRINDLE_DESKTOP_PROGRAM "" CACHE FILEPATH "The desktop program (build/app/brindlecap), for the browser suite's menu picture")
 find_program(BRINDLE_CHROMIUM chromium)
 if(BRINDLE_CHROMIUM)
-  foreach(group MenuTest NoStorageTest NoFeedTest AudioTest OfflineTest LanguageTest OrderTest PositionTest FeedTest ReminderTest SliderTest BadgeTest DesktopPictureTest)
+  foreach(group MenuTest LoadTest NoStorageTest NoFeedTest AudioTest OfflineTest LanguageTest OrderTest PositionTest FeedTest ReminderTest SliderTest BadgeTest DesktopPictureTest)
     add_test(NAME browser.${group} COMMAND /usr/bin/python3 -m unittest -v test_site.${group}
       WORKING_DIRECTORY ${t}/browser)
     set_tests_properties(browser.${group} PROPERTIES LABELS browser TIMEOUT 400 PROCESSORS 2

@@ -81,7 +81,8 @@ public:
             stepped_ = false;
             return;
         }
-        director.getView()->pollEvents();
+        // A tap before the other assets are in waits for them (the screen it opens needs them).
+        if (web::assetsLoaded()) director.getView()->pollEvents();
         const double interval = director.getAnimationInterval();
         const double due = director.secondsUntilNextStep();
         const double since = elapsed_ - lastStep_;

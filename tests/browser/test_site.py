@@ -181,6 +181,41 @@ class NoStorageTest(SiteTest):
         self.assertEqual(self.browser.js(NOTICE), [])
 
 
+class LoadTest(SiteTest):
+    """The first screen needs only the program and the first pack; the rest
+    comes after the first frame, and nothing moves when the game starts."""
+
+    def test_the_menu_plays_before_the_other_assets_and_a_tap_waits_for_them(self):
+        self.server.hold("/assets.data")
+        self.load()
+        s = self.game.wait_until(lambda s: s["screen"] == "MainMenu" and not s["transitioning"] and
+                                 {"btn_order.png", "btn_position.png", "btn_matrix.png", "btn_notification.png"}
+                                 <= {b["image"] for b in s["buttons"] if b["opacity"] == 255}, 20, "the whole menu")
+        self.assertIn("Follow\nthe path", s["texts"])
+        fetched = self.browser.js("performance.getEntriesByType('resource').map((e) => e.name.split('/').pop())")
+        self.assertIn("menu.data", fetched)
+        self.assertFalse(self.browser.js("Module.brindleRestLoaded"))
+        # A tap on Order now waits: the board needs the other pack.
+        self.game.tap_point(self.game.button(s, "btn_order.png")["at"])
+        self.browser.pump(0.5)
+        self.assertEqual(self.game.state()["screen"], "MainMenu")
+        self.server.release("/assets.data")
+        self.game.wait_until(lambda s: s["screen"] == "PlayOrder" and not s["transitioning"], 20, "the Order board")
+        self.game.wait_until(lambda s: s.get("gameState") == 1, 30, "the Order board to take taps")
+        # The service worker is registered once everything is in, and keeps it all.
+        self.browser.wait_for("navigator.serviceWorker.controller !== null", 30)
+
+    def test_nothing_shifts_when_the_game_starts(self):
+        self.browser.send("Page.addScriptToEvaluateOnNewDocument", source="""
+          window.brindleShift = 0;
+          new PerformanceObserver((list) => list.getEntries().forEach((e) => { window.brindleShift += e.value; }))
+            .observe({type: 'layout-shift', buffered: true});""")
+        self.load()
+        self.game.wait_until(lambda s: s["screen"] == "MainMenu", 20, "menu")
+        self.browser.pump(0.5)
+        self.assertEqual(self.browser.js("window.brindleShift"), 0)
+
+
 class AudioTest(SiteTest):
     def test_music_waits_for_the_first_tap(self):
         self.load()

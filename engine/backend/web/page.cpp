@@ -115,6 +115,12 @@ EM_JS(void, pageLanguage, (const char* tag, const char* label), {
     if (canvas && name) canvas.setAttribute('aria-label', name);
 });
 
+// False while the page is still loading assets it set aside for after the
+// first frame (loader.js); true on a page without such a pack.
+EM_JS(bool, pageAssetsIn, (), {
+    return !(typeof Module !== 'undefined' && Module.brindleRestLoaded === false);
+});
+
 EM_JS(void, pageReady, (), {
     if (typeof document !== 'undefined') document.documentElement.classList.add('brindle-running');
     if (typeof Module.onGameReady === 'function') Module.onGameReady();
@@ -144,6 +150,8 @@ std::string taken(char* raw) {
     return s;
 }
 }  // namespace
+
+bool assetsLoaded() { return pageAssetsIn(); }
 
 std::string siteFeedAddress() { return taken(metaFeed()); }
 

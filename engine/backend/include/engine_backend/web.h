@@ -48,6 +48,9 @@ std::string pageQuery();
 void shareOnPage(const std::string& text, const std::vector<uint8_t>& jpeg, const std::string& fileName);
 // A new tab (no opener). The caller checks the address.
 void openInNewTab(const std::string& url);
+// Whether every asset is in: the page loads those the first screen does not
+// need after its first frame. Until then the game holds the player's input.
+bool assetsLoaded();
 // The feed address the site's page names (<meta name="brindlecap-feed">), "" when none.
 std::string siteFeedAddress();
 // `address` resolved against the page's own address (so "feed.json" or
