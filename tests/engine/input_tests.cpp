@@ -226,8 +226,11 @@ TEST_F(SliderTest, TheTouchBandIsAsTallAsAFingertip) {
     director().touchEnded({250, 400 - half + 0.5f});
     EXPECT_EQ(changes, (std::vector<float>{25, 75}));
     EXPECT_EQ(ends, 2);
-    director().touchBegan({150, 400 + half + 0.5f});
-    director().touchEnded({150, 400 + half + 0.5f});
+    // Just outside the band, above and below, the touch is not the slider's.
+    for (float y : {400 + half + 0.5f, 400 - half - 0.5f}) {
+        director().touchBegan({150, y});
+        director().touchEnded({150, y});
+    }
     EXPECT_EQ(ends, 2);
     EXPECT_FLOAT_EQ(slider->thumb()->getContentSize().height, 30);
     EXPECT_FLOAT_EQ(slider->getContentSize().height, 20);
