@@ -1,6 +1,8 @@
 // The page's query string read as the desktop's options.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "page_options.h"
 
 namespace {
@@ -83,10 +85,23 @@ TEST(PageOptions, PrintableValueKeepsTextAndEscapesTheRest) {
     EXPECT_EQ(printableValue("\xe9\xa0\x86\xe7\x95\xaa", 1), "\xe9\xa0\x86... (3 more bytes)");
     // A backslash is doubled, so an escape in the value cannot pass for one of ours.
     EXPECT_EQ(printableValue("a\\x00"), "a\\\\x00");
-    // Broken UTF-8, a surrogate, DEL and a C1 control are bytes.
-    EXPECT_EQ(printableValue("\xff\xc3"), "\\xff\\xc3");
-    EXPECT_EQ(printableValue("\xed\xa0\x80"), "\\xed\\xa0\\x80");
-    EXPECT_EQ(printableValue("\x7f\xc2\x85"), "\\x7f\\xc2\\x85");
+    // A space is text; broken UTF-8 (a lone continuation byte, a cut-off
+    // sequence), overlong forms, a surrogate, code points past U+10FFFF, DEL
+    // and a C1 control are bytes.
+    EXPECT_EQ(printableValue("a b~"), "a b~");
+    const std::pair<const char*, const char*> bytes[] = {
+        {"\xff\xc3", "\\xff\\xc3"},
+        {"\x80", "\\x80"},
+        {"\xe0\x80\x80", "\\xe0\\x80\\x80"},
+        {"\xf0\x80\x80\x80", "\\xf0\\x80\\x80\\x80"},
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},
+        {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+        {"\x7f\xc2\x85", "\\x7f\\xc2\\x85"},
+    };
+    for (const auto& [value, shown] : bytes) EXPECT_EQ(printableValue(value), shown) << shown;
+    // Their well-formed neighbours are kept.
+    EXPECT_EQ(printableValue("\xe0\xa0\x80\xed\x9f\xbf\xf4\x8f\xbf\xbf\xc2\xa0"),
+              "\xe0\xa0\x80\xed\x9f\xbf\xf4\x8f\xbf\xbf\xc2\xa0");
     EXPECT_EQ(printableValue(std::string(64, 'a')), std::string(64, 'a'));
     EXPECT_EQ(printableValue(std::string(65, 'a')), std::string(64, 'a') + "... (1 more bytes)");
     EXPECT_EQ(printableValue(""), "");
