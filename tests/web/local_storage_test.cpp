@@ -149,6 +149,7 @@ TEST_F(LocalStorageTest, RefusedWritesAreReportedWithTheirReason) {
         int code;
         StorageRefusal reason;
     } thrown[] = {
+        {"QuotaExceededError", 0, StorageRefusal::Full},
         {"NS_ERROR_DOM_QUOTA_REACHED", 1014, StorageRefusal::Full},
         {"Error", 22, StorageRefusal::Full},
         {"Error", 1014, StorageRefusal::Full},

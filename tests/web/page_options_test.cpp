@@ -96,12 +96,13 @@ TEST(PageOptions, PrintableValueKeepsTextAndEscapesTheRest) {
         {"\xf0\x80\x80\x80", "\\xf0\\x80\\x80\\x80"},
         {"\xed\xa0\x80", "\\xed\\xa0\\x80"},
         {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+        {"\xf5\x80\x80\x80", "\\xf5\\x80\\x80\\x80"},
         {"\x7f\xc2\x85", "\\x7f\\xc2\\x85"},
     };
     for (const auto& [value, shown] : bytes) EXPECT_EQ(printableValue(value), shown) << shown;
     // Their well-formed neighbours are kept.
-    EXPECT_EQ(printableValue("\xe0\xa0\x80\xed\x9f\xbf\xf4\x8f\xbf\xbf\xc2\xa0"),
-              "\xe0\xa0\x80\xed\x9f\xbf\xf4\x8f\xbf\xbf\xc2\xa0");
+    EXPECT_EQ(printableValue("\xe0\xa0\x80\xed\x9f\xbf\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf\xc2\xa0"),
+              "\xe0\xa0\x80\xed\x9f\xbf\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf\xc2\xa0");
     EXPECT_EQ(printableValue(std::string(64, 'a')), std::string(64, 'a'));
     EXPECT_EQ(printableValue(std::string(65, 'a')), std::string(64, 'a') + "... (1 more bytes)");
     EXPECT_EQ(printableValue(""), "");
