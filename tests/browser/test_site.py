@@ -342,7 +342,8 @@ class PositionTest(SiteTest):
         self.assertEqual([c for c, v in enumerate(s["cardStates"]) if v == 2], sorted([first, partner]))
 
 
-SITE_FILES = {"", "index.html", "loader.js", "assets_loader.js", "assets.data", "game.js", "game.wasm",
+SITE_FILES = {"", "index.html", "loader.js", "menu_loader.js", "menu.data", "assets_loader.js", "assets.data",
+              "game.js", "game.wasm",
               "manifest.webmanifest", "sw.js", "icon-192.png", "icon-512.png"}
 
 
