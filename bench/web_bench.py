@@ -8,9 +8,20 @@ run (bench/web_run builds both and starts the X server):
   frames       a whole menu frame and a whole Order frame in Chromium
                (SwiftShader), each finished by the GPU, against 16.7 ms;
   idle         the page's main-thread busy time per wall second on an Order
-               board waiting for a tap, against the animated menu."""
+               board waiting for a tap, against the animated menu;
+  first screen what a phone downloads before the first frame, compressed as
+               tools/serve.py serves it, against the whole site so served;
+  pictures     the PNGs as optipng leaves them against as rendered, and as
+               lossless WebP (cwebp) against optipng's;
+  Lighthouse   12.2.3 (bench/lighthouse, npm ci) against the site behind
+               tools/serve.py, mobile and desktop presets, medians of three.
+               An outside judge: its scores are printed as they are."""
+import glob
 import gzip
+import json
 import os
+import shutil
+import socket
 import statistics
 import subprocess
 import sys
@@ -25,8 +36,10 @@ from site_server import SiteServer  # noqa: E402
 site, desktop = sys.argv[1], sys.argv[2]
 RUNS = 5
 BUDGET_MS = 1000.0 / 60.0
-DOWNLOADED = ["index.html", "loader.js", "assets_loader.js", "game.js", "game.wasm", "assets.data",
-              "manifest.webmanifest", "sw.js", "icon-192.png"]
+DOWNLOADED = ["index.html", "loader.js", "menu_loader.js", "menu.data", "assets_loader.js", "game.js", "game.wasm",
+              "assets.data", "manifest.webmanifest", "sw.js", "icon-192.png"]
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+LIGHTHOUSE = os.path.join(ROOT, "bench", "lighthouse")
 
 
 def gz(name):
@@ -50,10 +63,11 @@ def busy_share(browser, seconds=3.0):
 
 rows = []
 site_gz = sum(gz(n) for n in DOWNLOADED)
-assets_gz = gz("assets.data")
+assets_gz = gz("assets.data") + gz("menu.data")
 rows.append(("site, gzip (KB)", site_gz / 1024, "packed assets, gzip", assets_gz / 1024, site_gz / assets_gz))
+packed_raw = raw("assets.data") + raw("menu.data")
 rows.append(("site, raw (KB)", sum(raw(n) for n in DOWNLOADED) / 1024, "packed assets, raw",
-             raw("assets.data") / 1024, sum(raw(n) for n in DOWNLOADED) / raw("assets.data")))
+             packed_raw / 1024, sum(raw(n) for n in DOWNLOADED) / packed_raw))
 rows.append(("program: wasm + JS, gzip (KB)", (gz("game.wasm") + gz("game.js")) / 1024, "packed assets, gzip",
              assets_gz / 1024, (gz("game.wasm") + gz("game.js")) / assets_gz))
 
@@ -99,6 +113,103 @@ try:
 finally:
     server.close()
 
+
+def serve(directory):
+    """tools/serve.py on a free port: (process, base address)."""
+    with socket.socket() as sock:
+        sock.bind(("127.0.0.1", 0))
+        port = sock.getsockname()[1]
+    proc = subprocess.Popen([sys.executable, os.path.join(ROOT, "tools", "serve.py"), directory, "--port", str(port)],
+                            stdout=subprocess.PIPE, text=True)
+    proc.stdout.readline()
+    return proc, f"http://127.0.0.1:{port}"
+
+
+# What arrives before the first frame, as a compressing host sends it.
+host, base = serve(site)
+try:
+    before, whole = [], []
+    for _ in range(3):
+        with Browser(width=390, height=844, scale=3, mobile=True) as b:
+            b.open(base + "/?seed=1")
+            first = b.wait_for("window.brindleFirstFrameMs", 60)
+            b.wait_for("Module.brindleRestLoaded === true", 60)
+            b.pump(1)
+            entries = b.js("[performance.getEntriesByType('navigation')[0].transferSize].concat("
+                           "performance.getEntriesByType('resource').map((e) => [e.transferSize, e.responseEnd]))")
+            before.append(entries[0] + sum(size for size, end in entries[1:] if end <= first))
+            whole.append(entries[0] + sum(size for size, end in entries[1:]))
+    rows.append(("before the first frame, served (KB)", statistics.median(before) / 1024,
+                 "whole page load, served", statistics.median(whole) / 1024,
+                 statistics.median(before) / statistics.median(whole)))
+finally:
+    host.terminate()
+    host.wait()
+
+# The pictures: optipng's against as rendered, lossless WebP against optipng's.
+assets_src = os.path.join(ROOT, "assets")
+built = os.path.join(os.path.dirname(os.path.abspath(site)), "assets")
+pngs = sorted(os.path.relpath(p, assets_src) for p in glob.glob(os.path.join(assets_src, "**", "*.png"), recursive=True)
+              if not os.path.relpath(p, assets_src).startswith("src" + os.sep))
+rendered = sum(os.path.getsize(os.path.join(assets_src, p)) for p in pngs)
+optimised = sum(os.path.getsize(os.path.join(built, p)) for p in pngs)
+rows.append(("PNGs after optipng (KB)", optimised / 1024, "PNGs as rendered", rendered / 1024, optimised / rendered))
+if shutil.which("cwebp"):
+    with tempfile.TemporaryDirectory() as webp:
+        total = 0
+        for i, p in enumerate(pngs):
+            out = os.path.join(webp, f"{i}.webp")
+            subprocess.run(["cwebp", "-quiet", "-lossless", "-exact", "-z", "9", os.path.join(built, p), "-o", out],
+                           check=True)
+            total += os.path.getsize(out)
+    rows.append(("PNGs as lossless WebP (KB)", total / 1024, "PNGs after optipng", optimised / 1024, total / optimised))
+else:
+    print("pictures: no cwebp (Debian package webp), WebP not measured", file=sys.stderr)
+
+# Lighthouse, pinned in bench/lighthouse; never part of the tests.
+scores = {}
+if shutil.which("npm") and shutil.which("node"):
+    if not os.path.exists(os.path.join(LIGHTHOUSE, "node_modules", ".bin", "lighthouse")):
+        subprocess.run(["npm", "ci", "--no-audit", "--no-fund"], cwd=LIGHTHOUSE, check=True,
+                       stdout=subprocess.DEVNULL)
+    flags = "--headless=new --use-gl=swiftshader --enable-unsafe-swiftshader" + (" --no-sandbox" if os.geteuid() == 0 else "")
+    host, base = serve(site)
+    try:
+        for preset in ("mobile", "desktop"):
+            runs = []
+            for _ in range(3):
+                with tempfile.TemporaryDirectory() as out:
+                    report = os.path.join(out, "report.json")
+                    subprocess.run([os.path.join(LIGHTHOUSE, "node_modules", ".bin", "lighthouse"), base + "/",
+                                    "--quiet", "--output=json", f"--output-path={report}", f"--chrome-flags={flags}"]
+                                   + (["--preset=desktop"] if preset == "desktop" else []),
+                                   env=dict(os.environ, CHROME_PATH="/usr/bin/chromium"), check=True,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+                    with open(report) as f:
+                        runs.append(json.load(f))
+            pick = lambda f: statistics.median(f(r) for r in runs)  # noqa: E731
+            scores[preset] = {
+                "performance": pick(lambda r: r["categories"]["performance"]["score"] * 100),
+                "accessibility": pick(lambda r: r["categories"]["accessibility"]["score"] * 100),
+                "best practices": pick(lambda r: r["categories"]["best-practices"]["score"] * 100),
+                "SEO": pick(lambda r: r["categories"]["seo"]["score"] * 100),
+                "total blocking time (ms)": pick(lambda r: r["audits"]["total-blocking-time"]["numericValue"]),
+                "layout shift": pick(lambda r: r["audits"]["cumulative-layout-shift"]["numericValue"]),
+                "time to interactive (s)": pick(lambda r: r["audits"]["interactive"]["numericValue"] / 1000),
+                "first contentful paint (s)": pick(lambda r: r["audits"]["first-contentful-paint"]["numericValue"] / 1000),
+                "bytes (KB)": pick(lambda r: r["audits"]["total-byte-weight"]["numericValue"] / 1024),
+            }
+    finally:
+        host.terminate()
+        host.wait()
+else:
+    print("Lighthouse: no node/npm, not measured", file=sys.stderr)
+
 print(f"{'figure':38} {'value':>10}  {'baseline':32} {'value':>10}  {'ratio':>7}")
 for name, value, base, base_value, ratio in rows:
     print(f"{name:38} {value:10.1f}  {base:32} {base_value:10.1f}  {ratio:7.2f}")
+
+for preset, values in scores.items():
+    print(f"\nLighthouse 12.2.3, {preset} preset, median of three (tools/serve.py):")
+    for name, value in values.items():
+        print(f"  {name:34} {value:10.3f}" if name == "layout shift" else f"  {name:34} {value:10.1f}")

@@ -45,6 +45,7 @@ brindle_node_test(NAME engine_node_tests
           ${t}/engine/services_tests.cpp ${t}/engine/frame_allocation_tests.cpp ${t}/engine/frame_pacing_tests.cpp
           ${t}/engine/gamepad_keys_test.cpp ${t}/web/page_pacer_test.cpp
           ${t}/net/json_reader_test.cpp ${t}/backend/image_codec_test.cpp ${t}/backend/line_break_test.cpp
+          ${t}/backend/shipped_pictures_test.cpp
   LIBS engine INCLUDES ${PROJECT_SOURCE_DIR}/engine/backend ${t}/backend
   # The browser build has no threads.
   FILTER "-*OtherThreads*:DrawOnChange.PostingATaskWakesTheLoop")
@@ -89,11 +90,27 @@ brindle_node_test(NAME scenes_node_tests
 set(BRINDLE_DESKTOP_PROGRAM "" CACHE FILEPATH "The desktop program (build/app/brindlecap), for the browser suite's menu picture")
 find_program(BRINDLE_CHROMIUM chromium)
 if(BRINDLE_CHROMIUM)
-  foreach(group MenuTest NoStorageTest AudioTest OfflineTest LanguageTest OrderTest GamepadTest PositionTest FeedTest ReminderTest DesktopPictureTest)
+  foreach(group MenuTest LoadTest NoStorageTest NoFeedTest AudioTest OfflineTest LanguageTest OrderTest GamepadTest PositionTest FeedTest ReminderTest SliderTest BadgeTest DesktopPictureTest)
     add_test(NAME browser.${group} COMMAND /usr/bin/python3 -m unittest -v test_site.${group}
       WORKING_DIRECTORY ${t}/browser)
     set_tests_properties(browser.${group} PROPERTIES LABELS browser TIMEOUT 400 PROCESSORS 2
       SKIP_REGULAR_EXPRESSION "skipped="
       ENVIRONMENT "BRINDLE_SITE=${BRINDLE_SITE_DIR};BRINDLE_VERSION=${PROJECT_VERSION};BRINDLE_DESKTOP_PROGRAM=${BRINDLE_DESKTOP_PROGRAM};BRINDLE_CHROMIUM=${BRINDLE_CHROMIUM}")
   endforeach()
+  # The compressing host of tools/serve.py.
+  add_test(NAME browser.ServeTest COMMAND /usr/bin/python3 -m unittest -v test_serve WORKING_DIRECTORY ${t}/browser)
+  set_tests_properties(browser.ServeTest PROPERTIES LABELS browser TIMEOUT 300 PROCESSORS 2
+    ENVIRONMENT "BRINDLE_SITE=${BRINDLE_SITE_DIR};BRINDLE_CHROMIUM=${BRINDLE_CHROMIUM}")
 endif()
+# The main cases in each engine phones run, one entry per engine: Firefox
+# ESR (WebDriver BiDi) and WebKitGTK (WebKitWebDriver) under an Xvfb of
+# their own. An engine that cannot run here is reported skipped, with why;
+# a case an engine's driver cannot check is skipped alone, with why.
+foreach(engine chromium firefox webkit)
+  add_test(NAME browser.engine.${engine} COMMAND /usr/bin/python3 -m unittest -v test_engines
+    WORKING_DIRECTORY ${t}/browser)
+  set_tests_properties(browser.engine.${engine} PROPERTIES LABELS browser TIMEOUT 400 PROCESSORS 2
+    SKIP_REGULAR_EXPRESSION "skipped '[a-z]+ unavailable: "
+    ENVIRONMENT "BRINDLE_SITE=${BRINDLE_SITE_DIR};BRINDLE_ENGINE=${engine};BRINDLE_CHROMIUM=${BRINDLE_CHROMIUM}")
+endforeach()
+

@@ -8,6 +8,8 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev
   fonts-wqy-microhei
+  # Recompresses the PNGs losslessly at build time (copied as they are without it).
+  optipng
   # Shown notifications and opened web pages; the game falls back to printed lines without them.
   libnotify-bin xdg-utils
 )

@@ -15,7 +15,7 @@ shift
 packages=(
   emscripten cmake ninja-build python3
   libstb-dev nlohmann-json3-dev googletest
-  fonts-wqy-microhei fonttools
+  fonts-wqy-microhei fonttools optipng
   chromium python3-websocket
 )
 bash tools/install_packages.sh "${packages[@]}"

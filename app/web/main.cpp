@@ -15,6 +15,7 @@
 #include "platform/java_side.h"
 #include "platform/web_host.h"
 #include "scenes/App2AppLayer.h"
+#include "util/LocalizedString.h"
 
 namespace web = engine::backend::web;
 
@@ -34,15 +35,35 @@ void installServices(const PageOptions& options) {
     std::filesystem::create_directories(kDataDir, ec);
     files.setWritablePath(std::string(kDataDir) + "/");
     if (options.language) engine::overrideLanguage(options.language);
-    engine::setKeyValueStore(web::openLocalStorageStore(""));
+    // The page's language is that of the string file the game reads; the
+    // canvas is named in it.
+    const char* tag = "en";
+    switch (engine::currentLanguage()) {
+        case engine::Language::Japanese: tag = "ja"; break;
+        case engine::Language::ChineseSimplified: tag = "zh-Hans"; break;
+        case engine::Language::ChineseTraditional: tag = "zh-Hant"; break;
+        default: break;
+    }
+    web::setPageLanguage(tag, LocalizedString("WebCanvasLabel", ""));
+    // A refused write is said once, in the page and the game's language; the game plays on.
+    auto refused = [](web::StorageRefusal why) {
+        web::showPageNotice(LocalizedString(why == web::StorageRefusal::Full ? "WebRecordsFull" : "WebRecordsRefused", ""));
+    };
+    engine::setKeyValueStore(web::openLocalStorageStore("", refused));
     engine::setTextRasterizer(web::makeStbRasterizer());
     engine::Audio::instance().setBackend(web::makeWebAudio());
     if (options.seed) engine::setRandomSource(std::make_shared<SeededRandom>(*options.seed));
-    if (!options.feedUrl.empty()) App2AppLayer::setFeedUrl(options.feedUrl);
+    // The feed: a test's ?feed=, else the site's own (its page's meta tag),
+    // else the build's; a relative one is on the site's origin. None: no
+    // request, the store-page button at once.
+    std::string feed = options.feedUrl;
+    if (feed.empty()) feed = web::siteFeedAddress();
+    if (feed.empty()) feed = App2AppLayer::getFeedUrl();
+    App2AppLayer::setFeedUrl(web::pageAddress(feed));
     platform::WebOutlets page;
     page.share = web::shareOnPage;
     page.openAddress = web::openInNewTab;
-    platform::setJavaSide(platform::makeWebHost(web::openLocalStorageStore("brindlecap-host:"), page));
+    platform::setJavaSide(platform::makeWebHost(web::openLocalStorageStore("brindlecap-host:", refused), page));
 }
 
 }  // namespace

@@ -47,6 +47,50 @@ bool isLoopbackAddress(const std::string& url) {
 
 }  // namespace
 
+std::string printableValue(const std::string& value, size_t maxChars) {
+    std::string out;
+    size_t chars = 0, i = 0;
+    auto hex = [&out](unsigned char c) {
+        static const char digits[] = "0123456789abcdef";
+        out += "\\x";
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    };
+    for (; i < value.size() && chars < maxChars; ++chars) {
+        auto c = static_cast<unsigned char>(value[i]);
+        if (c == '\\') {
+            out += "\\\\";
+            ++i;
+            continue;
+        }
+        if (c < 0x20 || c == 0x7f) {
+            hex(c);
+            ++i;
+            continue;
+        }
+        // A whole, well-formed UTF-8 sequence is kept; any other byte is shown as \xNN.
+        size_t n = c < 0x80 ? 1 : c < 0xC2 ? 0 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF5 ? 4 : 0;
+        bool whole = n > 0 && i + n <= value.size();
+        for (size_t k = 1; whole && k < n; ++k) whole = (static_cast<unsigned char>(value[i + k]) >> 6) == 0x2;
+        if (whole && n > 2) {
+            auto c1 = static_cast<unsigned char>(value[i + 1]);
+            whole = !((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0) || (c == 0xF0 && c1 < 0x90) ||
+                      (c == 0xF4 && c1 >= 0x90));
+        }
+        // C1 controls (U+0080..U+009F) are controls too.
+        if (whole && n == 2 && c == 0xC2 && static_cast<unsigned char>(value[i + 1]) < 0xA0) whole = false;
+        if (!whole) {
+            hex(c);
+            ++i;
+            continue;
+        }
+        out.append(value, i, n);
+        i += n;
+    }
+    if (i < value.size()) out += "... (" + std::to_string(value.size() - i) + " more bytes)";
+    return out;
+}
+
 PageOptions pageOptionsFromQuery(const std::string& query) {
     PageOptions out;
     size_t start = !query.empty() && query[0] == '?' ? 1 : 0;
@@ -60,13 +104,16 @@ PageOptions pageOptionsFromQuery(const std::string& query) {
         std::string value = eq == std::string::npos ? "" : decode(pair.substr(eq + 1));
         if (key == "feed") {
             if (isLoopbackAddress(value)) out.feedUrl = value;
-            else out.problems.push_back("feed: only a loopback http address is accepted");
+            else out.problems.push_back("feed '" + printableValue(value) + "': only a loopback http address is accepted");
             continue;
         }
         if (key != "seed" && key != "lang") continue;
         auto parsed = parseCommandLine({"--" + key, value});
         if (!parsed.options) {
-            out.problems.push_back(parsed.error);
+            // The desktop's message without the value, which is shown here escaped and cut short.
+            out.problems.push_back(key + " '" + printableValue(value) + "': " +
+                                   (key == "seed" ? "expected a whole number from 0 to 4294967295"
+                                                  : "unknown language (use en, ja, zh-Hans or zh-Hant)"));
             continue;
         }
         if (key == "seed") out.seed = parsed.options->seed;

@@ -18,5 +18,10 @@ struct PageOptions {
     std::vector<std::string> problems;
 };
 
+// The value as a console line may show it: control characters and bytes
+// that are not UTF-8 as \xNN, a backslash doubled, and at most `maxChars`
+// characters, then how many bytes were left out.
+std::string printableValue(const std::string& value, size_t maxChars = 64);
+
 // `query` is location.search ("?a=b&c=d", "" or without the '?').
 PageOptions pageOptionsFromQuery(const std::string& query);

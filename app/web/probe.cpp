@@ -140,6 +140,15 @@ std::string gameDetails() {
     return out;
 }
 
+// The reminder screen's time slider: its thumb's centre and its value.
+std::string sliderDetails() {
+    auto* option = sceneq::find<NotificationOption>();
+    if (!option || !option->getTimeSlider()) return "";
+    auto* slider = option->getTimeSlider();
+    return ",\"slider\":{\"thumb\":" + centre(slider->thumb()) + ",\"value\":" +
+           std::to_string(int(slider->getValue())) + "}";
+}
+
 }  // namespace
 
 extern "C" const char* brindle_probe() {
@@ -149,7 +158,7 @@ extern "C" const char* brindle_probe() {
            ",\"transitioning\":" + (director.isTransitioning() ? "true" : "false") +
            ",\"frames\":" + std::to_string(director.frameCount()) +
            ",\"pendingCommit\":" + (NotificationOption::getPendingChoice() ? "true" : "false") +
-           ",\"focused\":" + focused() + ",\"buttons\":" + buttons() + ",\"texts\":" + texts() + gameDetails() + promotion() + "}";
+           ",\"focused\":" + focused() + ",\"buttons\":" + buttons() + ",\"texts\":" + texts() + gameDetails() + promotion() + sliderDetails() + "}";
     return json.c_str();
 }
 

@@ -1,9 +1,19 @@
 // The slider widget: a bar, a progress fill from the left and a thumb.
 #include <algorithm>
 
+#include "engine/director.h"
 #include "engine/menu.h"
 
 namespace engine {
+
+namespace {
+
+// The band that takes a touch is at least this share of the visible width
+// tall: 48 CSS px on a 390-px-wide phone, over the usual 44-px guideline.
+// Only the touch area grows; the picture stays as it is.
+constexpr float kTouchBandShare = 48.0f / 390.0f;
+
+}  // namespace
 
 Slider* Slider::create(const std::string& barFile, const std::string& progressFile, const std::string& thumbFile,
                        const std::string& thumbPressedFile, const std::string& thumbDisabledFile) {
@@ -95,8 +105,13 @@ bool Slider::onTouchBegan(const Vec2& world) {
     const Vec2 local = convertToNodeSpace(world);
     const Size bar = getContentSize();
     const Rect thumb = thumb_->getBoundingBox();
-    // The bar's band is at least as tall as the thumb, which is easier to hit.
-    const float bandLow = std::min(0.0f, thumb.minY()), bandHigh = std::max(bar.height, thumb.maxY());
+    // The bar's band is at least as tall as the thumb, which is easier to
+    // hit, and as a fingertip (in the slider's own units, whatever its scale).
+    const float unitsPerPoint = convertToWorldSpace({0, 1}).y - convertToWorldSpace({0, 0}).y;
+    const float finger = kTouchBandShare * Director::instance().getVisibleSize().width /
+                         (unitsPerPoint > 0 ? unitsPerPoint : 1.0f);
+    const float bandLow = std::min({0.0f, thumb.minY(), bar.height / 2 - finger / 2});
+    const float bandHigh = std::max({bar.height, thumb.maxY(), bar.height / 2 + finger / 2});
     const bool onBar = local.x >= 0 && local.x <= bar.width && local.y >= bandLow && local.y <= bandHigh;
     if (!onBar && !thumb.contains(local)) return false;
     tracking_ = true;

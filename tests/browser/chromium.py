@@ -45,11 +45,15 @@ class Browser:
         self.events = []
         self.exceptions = []
         self.console_errors = []
+        # Requests that failed (the browser's own report) and every address asked for.
+        self.failed_requests = []
+        self.requests = []
         try:
             self._connect()
             self.send("Page.enable")
             self.send("Runtime.enable")
             self.send("Log.enable")
+            self.send("Network.enable")
             self.screen(width, height, scale, mobile)
         except Exception:
             self.close()
@@ -119,11 +123,16 @@ class Browser:
         elif method == "Runtime.consoleAPICalled" and params.get("type") == "error":
             self.console_errors.append(" ".join(str(a.get("value", a.get("description", "")))
                                                 for a in params.get("args", [])))
-        elif method == "Log.entryAdded" and params["entry"].get("level") == "error" \
-                and params["entry"].get("source") != "network":
-            # A failed request is the browser's report, not the page's error;
-            # the tests that care look at what the game did about it.
-            self.console_errors.append(params["entry"].get("text", ""))
+        elif method == "Log.entryAdded" and params["entry"].get("level") == "error":
+            # A failed request is the browser's report, not the page's: kept
+            # apart, so a test can expect one (a feed that is not there).
+            entry = params["entry"]
+            if entry.get("source") == "network":
+                self.failed_requests.append(f"{entry.get('url', '')}: {entry.get('text', '')}")
+            else:
+                self.console_errors.append(entry.get("text", ""))
+        elif method == "Network.requestWillBeSent":
+            self.requests.append(params["request"]["url"])
         self.events.append((method, params))
 
     def send(self, method, **params):
@@ -212,6 +221,16 @@ class Browser:
             self.send("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
             self.send("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left", clickCount=1)
             self.send("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left", clickCount=1)
+
+    def drag(self, points, step_seconds=0.05):
+        """A finger put down at the first point, moved through the rest and lifted."""
+        (x, y), rest = points[0], points[1:]
+        self.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y, "id": 1}])
+        for x, y in rest:
+            self.pump(step_seconds)
+            self.send("Input.dispatchTouchEvent", type="touchMove", touchPoints=[{"x": x, "y": y, "id": 1}])
+        self.pump(step_seconds)
+        self.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
     def key(self, key, code, key_code):
         for kind in ("keyDown", "keyUp"):

@@ -26,6 +26,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     icon = b""
     extra = {}  # path -> (content type, bytes): reference pictures and the like
+    inject = ""  # a script put first into the page's <head>, before any of its own
+    held = {}  # path -> threading.Event: the file is sent once the event is set
 
     def log_message(self, *args):
         pass
@@ -78,15 +80,23 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             except (BrokenPipeError, ConnectionResetError):
                 pass
             return
+        if path in self.held:
+            end = time.time() + STALL_SECONDS
+            while not self.held[path].wait(0.1) and time.time() < end and not self.server.stopping:
+                pass
         if path in self.extra:
             kind, body = self.extra[path]
             return self.reply(200, body, kind)
+        if self.inject and path in ("/", "/index.html"):
+            with open(os.path.join(self.directory, "index.html"), encoding="utf-8") as f:
+                page = f.read().replace("<head>", f"<head>\n<script>{self.inject}</script>", 1)
+            return self.reply(200, page.encode(), "text/html; charset=utf-8")
         return super().do_GET()
 
 
 class SiteServer:
     def __init__(self, site, icon_path=None):
-        handler = type("SiteHandler", (Handler,), {"extra": {}})
+        handler = type("SiteHandler", (Handler,), {"extra": {}, "held": {}})
         if icon_path:
             with open(icon_path, "rb") as f:
                 handler.icon = f.read()
@@ -104,6 +114,17 @@ class SiteServer:
 
     def add(self, path, kind, body):
         self.handler.extra[path] = (kind, body)
+
+    def hold(self, path):
+        """Sends nothing for that path until release(path)."""
+        self.handler.held[path] = threading.Event()
+
+    def release(self, path):
+        self.handler.held[path].set()
+
+    def inject(self, script):
+        """Puts a script first into the page, for browsers whose driver cannot run one before the page's own."""
+        self.handler.inject += script
 
     def close(self):
         self.httpd.stopping = True

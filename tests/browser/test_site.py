@@ -3,6 +3,7 @@
 and stores, driven by taps at game coordinates through the canvas."""
 import json
 import os
+import re
 import subprocess
 import tempfile
 import time
@@ -10,7 +11,7 @@ import unittest
 
 from chromium import Browser
 from game import Game
-from site_server import SiteServer, site_dir
+from site_server import SiteServer, good_feed, site_dir
 
 DESKTOP = dict(width=540, height=960, scale=1, mobile=False)
 PHONE = dict(width=390, height=844, scale=3, mobile=True)
@@ -78,11 +79,19 @@ class SiteTest(unittest.TestCase):
         self.browser.open(self.page(**kw))
         self.game.wait_ready()
 
+    # Failed requests a test expects, as regular expressions over
+    # "address: browser's text"; any other fails the test.
+    expected_failures = ()
+
     def tearDown(self):
-        # Whatever a test did, the page threw nothing and logged no error.
+        # Whatever a test did, the page threw nothing, logged no error and
+        # no request failed that the test did not expect.
         self.browser.pump(0.2)
         self.assertEqual(self.browser.exceptions, [])
         self.assertEqual(self.browser.console_errors, [])
+        unexpected = [f for f in self.browser.failed_requests
+                      if not any(re.search(p, f) for p in self.expected_failures)]
+        self.assertEqual(unexpected, [])
 
     def stored(self, key):
         return self.browser.js(f"localStorage.getItem({json.dumps(key)})")
@@ -152,16 +161,84 @@ class MenuTest(SiteTest):
         self.assertEqual(self.game.state()["screen"], "MainMenu")
 
 
+def strings(lang):
+    """The game's string file for a language, as a dict."""
+    path = os.path.join(os.path.dirname(__file__), "..", "..", "assets", lang + ".lproj", "Localizable.strings")
+    with open(path, encoding="utf-8") as f:
+        return dict(re.findall(r'"([^"]+)"\s*=\s*"([^"]*)"\s*;', f.read()))
+
+
+NOTICE = "Array.from(document.querySelectorAll('#notice:not([hidden]) p')).map((p) => p.textContent)"
+
+
 class NoStorageTest(SiteTest):
     def test_the_game_plays_with_storage_refused(self):
         # As in a private window that refuses storage: every read and write throws.
         self.browser.send("Page.addScriptToEvaluateOnNewDocument", source="""
           Object.defineProperty(window, 'localStorage', {get() { throw new DOMException('denied', 'SecurityError'); }});""")
         self.load()
+        # The page says once, outside the canvas and in the game's language,
+        # that records are not kept, and why.
+        self.assertEqual(self.browser.wait_for(f"{NOTICE}.length > 0 && {NOTICE}", 10),
+                         [strings("en")["WebRecordsRefused"]])
         s = self.play_order(levels_to_clear=1)
         self.assertIn("I reached level 2!", "\n".join(s["texts"]))
         self.game.tap_button("btn_back.png")
         self.game.wait_until(lambda s: s["screen"] == "MainMenu", 10, "the menu")
+        self.assertEqual(self.browser.js(NOTICE), [strings("en")["WebRecordsRefused"]])
+        # It is beside the canvas's picture, not drawn into it, and named for assistive technology.
+        self.assertEqual(self.browser.js("document.getElementById('notice').getAttribute('role')"), "status")
+
+    def test_full_storage_is_said_in_the_games_language(self):
+        # Reads work, every write is over the quota.
+        self.browser.send("Page.addScriptToEvaluateOnNewDocument", source="""
+          Storage.prototype.setItem = function () { throw new DOMException('full', 'QuotaExceededError'); };""")
+        self.load(query="seed=1&lang=ja")
+        self.assertEqual(self.browser.wait_for(f"{NOTICE}.length > 0 && {NOTICE}", 10),
+                         [strings("ja")["WebRecordsFull"]])
+        self.play_order(levels_to_clear=0)
+        self.assertEqual(self.browser.js(NOTICE), [strings("ja")["WebRecordsFull"]])
+        self.assertEqual(self.browser.js("document.documentElement.lang"), "ja")
+
+    def test_storage_that_keeps_says_nothing(self):
+        self.load()
+        self.play_order(levels_to_clear=0)
+        self.assertEqual(self.browser.js(NOTICE), [])
+
+
+class LoadTest(SiteTest):
+    """The first screen needs only the program and the first pack; the rest
+    comes after the first frame, and nothing moves when the game starts."""
+
+    def test_the_menu_plays_before_the_other_assets_and_a_tap_waits_for_them(self):
+        self.server.hold("/assets.data")
+        self.load()
+        s = self.game.wait_until(lambda s: s["screen"] == "MainMenu" and not s["transitioning"] and
+                                 {"btn_order.png", "btn_position.png", "btn_matrix.png", "btn_notification.png"}
+                                 <= {b["image"] for b in s["buttons"] if b["opacity"] == 255}, 20, "the whole menu")
+        self.assertIn("Follow\nthe path", s["texts"])
+        fetched = self.browser.js("performance.getEntriesByType('resource').map((e) => e.name.split('/').pop())")
+        self.assertIn("menu.data", fetched)
+        self.assertFalse(self.browser.js("Module.brindleRestLoaded"))
+        # A tap on Order now waits: the board needs the other pack.
+        self.game.tap_point(self.game.button(s, "btn_order.png")["at"])
+        self.browser.pump(0.5)
+        self.assertEqual(self.game.state()["screen"], "MainMenu")
+        self.server.release("/assets.data")
+        self.game.wait_until(lambda s: s["screen"] == "PlayOrder" and not s["transitioning"], 20, "the Order board")
+        self.game.wait_until(lambda s: s.get("gameState") == 1, 30, "the Order board to take taps")
+        # The service worker is registered once everything is in, and keeps it all.
+        self.browser.wait_for("navigator.serviceWorker.controller !== null", 30)
+
+    def test_nothing_shifts_when_the_game_starts(self):
+        self.browser.send("Page.addScriptToEvaluateOnNewDocument", source="""
+          window.brindleShift = 0;
+          new PerformanceObserver((list) => list.getEntries().forEach((e) => { window.brindleShift += e.value; }))
+            .observe({type: 'layout-shift', buffered: true});""")
+        self.load()
+        self.game.wait_until(lambda s: s["screen"] == "MainMenu", 20, "menu")
+        self.browser.pump(0.5)
+        self.assertEqual(self.browser.js("window.brindleShift"), 0)
 
 
 class AudioTest(SiteTest):
@@ -423,6 +500,47 @@ class PositionTest(SiteTest):
         self.assertEqual([c for c, v in enumerate(s["cardStates"]) if v == 2], sorted([first, partner]))
 
 
+SITE_FILES = {"", "index.html", "loader.js", "menu_loader.js", "menu.data", "assets_loader.js", "assets.data",
+              "game.js", "game.wasm",
+              "manifest.webmanifest", "sw.js", "icon-192.png", "icon-512.png"}
+
+
+class NoFeedTest(SiteTest):
+    """A build with no feed address of its own (the default)."""
+
+    def show_promotion(self, query="seed=1"):
+        # The promotion takes the rate button's place once this version has been rated.
+        self.browser.open(self.page(query=query, feed=None))
+        self.game.wait_ready()
+        self.browser.js("localStorage.setItem('UDKEY_RATE_VERSION', localStorage.getItem('UDKEY_THIS_VERSION'))")
+        self.browser.reload()
+        self.game.wait_ready()
+        self.play_order(levels_to_clear=0)
+        return self.game.wait_until(lambda s: s.get("promotion"), 20, "the promotion button")["promotion"]
+
+    def test_no_feed_makes_no_request_and_shows_the_store_page_button(self):
+        self.assertIn("btn_app2devloper.png", self.show_promotion())
+        site = self.server.url("/")
+        others = [u for u in self.browser.requests
+                  if not (u.startswith(site) and u[len(site):].split("?")[0] in SITE_FILES)]
+        self.assertEqual(others, [])
+
+    def test_a_load_and_a_run_log_no_error_at_all(self):
+        self.load(feed=None)
+        self.game.wait_until(lambda s: s["screen"] == "MainMenu", 20, "menu")
+        self.play_order(levels_to_clear=1)
+        # tearDown: no console error, no exception, no failed request.
+
+    def test_the_site_can_name_its_own_feed_on_its_origin(self):
+        with open(os.path.join(site_dir(), "index.html"), encoding="utf-8") as f:
+            page = f.read()
+        page = page.replace('<meta name="brindlecap-feed" content="">', '<meta name="brindlecap-feed" content="feed/good">')
+        self.server.add("/", "text/html", page.encode())
+        promotion = self.show_promotion()
+        self.assertTrue(any("alpha" in p for p in promotion), promotion)
+        self.assertIn(self.server.url("/feed/good"), self.browser.requests)
+
+
 class FeedTest(SiteTest):
     def test_each_feed_ends_in_the_right_button(self):
         cases = {
@@ -448,6 +566,45 @@ class FeedTest(SiteTest):
                 self.browser.js("localStorage.clear()")
 
 
+class BadgeTest(SiteTest):
+    """A badge from the feed in characters the shipped font subset lacks
+    (Hangul here): the browser's own fonts draw them, so two different
+    characters look different; the subset's missing-glyph box would make
+    them the same picture."""
+
+    def badge_picture(self, text, name):
+        feed = json.loads(good_feed(self.server.url("")))
+        feed["app_info"][0]["badge_title"] = text
+        self.server.add(f"/feed/{name}", "application/json", json.dumps(feed).encode())
+        self.browser.open(self.page(feed=f"/feed/{name}"))
+        self.game.wait_ready()
+        # The last feed and the app it promoted are forgotten, so this feed is asked for and its app shown.
+        self.browser.js("['UDKEY_APP2APP_JSON', 'UDKEY_APP2APP_TIME', 'UDKEY_APP2APP_LAST']"
+                        ".forEach((k) => localStorage.removeItem(k));"
+                        "localStorage.setItem('UDKEY_RATE_VERSION', localStorage.getItem('UDKEY_THIS_VERSION'))")
+        self.browser.reload()
+        self.game.wait_ready()
+        self.play_order(levels_to_clear=0)
+        s = self.game.wait_until(lambda s: any("alpha" in p for p in s.get("promotion", [])) and
+                                 "badge.png" in s["promotion"], 20, "the promotion icon and its badge")
+        self.assertIn(text, s["texts"])
+        self.browser.pump(1.5)  # the badge's pop-up animation
+        button = self.game.button(self.game.state(), "btn_app2app.png")["at"]
+        # The badge sits up and right of the button's centre, 64 points wide.
+        centre = (button[0] + 57.6, button[1] + 57.6)
+        left, top = self.game.to_css((centre[0] - 40, centre[1] + 40))
+        right, bottom = self.game.to_css((centre[0] + 40, centre[1] - 40))
+        return self.browser.screenshot(clip=dict(x=left, y=top, width=right - left, height=bottom - top))
+
+    def test_characters_outside_the_font_subset_are_drawn_by_the_browser(self):
+        first = self.badge_picture("\uc0c8", "badge-a")
+        again = self.badge_picture("\uc0c8", "badge-a2")
+        other = self.badge_picture("\uc950", "badge-b")
+        # Compared as booleans: the pictures' bytes would flood the report.
+        self.assertTrue(first == again, "the badge's picture is stable")
+        self.assertTrue(first != other, "two characters outside the subset drew the same box")
+
+
 class ReminderTest(SiteTest):
     def test_the_commit_lands_in_storage_with_its_reminders(self):
         self.load()
@@ -470,6 +627,26 @@ class ReminderTest(SiteTest):
         self.browser.reload()
         self.game.wait_ready()
         self.assertEqual(self.stored("UDKEY_NOTIFICATION_WEEK"), week)
+
+
+class SliderTest(SiteTest):
+    def test_the_time_slider_takes_a_finger_20_css_px_above_its_thumb(self):
+        # A fingertip lands off the thin bar: the slider still follows it.
+        self.load()
+        g = self.game
+        g.open_screen("btn_notification.png", "NotificationOption")
+        s = g.wait_until(lambda s: s.get("slider"), 10, "the time slider")
+        before = s["slider"]["value"]
+        x, y = g.to_css(s["slider"]["thumb"])
+        left, top, width, height = g.canvas_box()
+        self.assertEqual(width, 390)
+        self.browser.drag([(x, y - 20), (x + 40, y - 20), (x + 80, y - 20)])
+        s = g.wait_until(lambda s: s["slider"]["value"] > before, 5, "the slider to move")
+        # 20 px below as well.
+        before = s["slider"]["value"]
+        x, y = g.to_css(s["slider"]["thumb"])
+        self.browser.drag([(x, y + 20), (x - 40, y + 20), (x - 80, y + 20)])
+        g.wait_until(lambda s: s["slider"]["value"] < before, 5, "the slider to move back")
 
 
 class DesktopPictureTest(SiteTest):

@@ -214,6 +214,40 @@ TEST_F(SliderTest, DragUpdatesTheValueAndReportsTheEnd) {
     EXPECT_EQ(changes.size(), 3u) << "no change, no report";
 }
 
+// A fingertip is 48 CSS px on a 390-px-wide phone: the band that takes a
+// touch is that share of the visible width (400 here: 49.2) tall around the
+// bar, above the thumb's 30; the picture does not change.
+TEST_F(SliderTest, TheTouchBandIsAsTallAsAFingertip) {
+    const float half = 48.0f / 390.0f * 400 / 2;
+    director().touchBegan({150, 400 + half - 0.5f});
+    director().touchEnded({150, 400 + half - 0.5f});
+    director().touchBegan({150, 400 - half + 0.5f});
+    director().touchMoved({250, 400 - half + 0.5f});
+    director().touchEnded({250, 400 - half + 0.5f});
+    EXPECT_EQ(changes, (std::vector<float>{25, 75}));
+    EXPECT_EQ(ends, 2);
+    // Just outside the band, above and below, the touch is not the slider's.
+    for (float y : {400 + half + 0.5f, 400 - half - 0.5f}) {
+        director().touchBegan({150, y});
+        director().touchEnded({150, y});
+    }
+    EXPECT_EQ(ends, 2);
+    EXPECT_FLOAT_EQ(slider->thumb()->getContentSize().height, 30);
+    EXPECT_FLOAT_EQ(slider->getContentSize().height, 20);
+}
+
+// Scaled up, the fingertip is measured on the screen: the thumb, 60 tall
+// there now, is the taller of the two and sets the band.
+TEST_F(SliderTest, TheTouchBandIsMeasuredOnTheScreen) {
+    slider->setScale(2);
+    director().touchBegan({150, 400 + 30.5f});
+    director().touchEnded({150, 400 + 30.5f});
+    EXPECT_EQ(ends, 0);
+    director().touchBegan({150, 400 + 29.5f});
+    director().touchEnded({150, 400 + 29.5f});
+    EXPECT_EQ(ends, 1);
+}
+
 TEST_F(SliderTest, TouchesOffTheBarOrOnADisabledSliderAreNotClaimed) {
     director().touchBegan({150, 300});
     director().touchEnded({150, 300});

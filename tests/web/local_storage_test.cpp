@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine_backend/web.h"
 
@@ -19,6 +20,7 @@ EM_JS(void, installStorage, (), {
         getItem: function(k) { return items.has(k) ? items.get(k) : null; },
         setItem: function(k, v) {
             if (brindleStorage.full) throw new DOMException('quota', 'QuotaExceededError');
+            if (brindleStorage.thrown) throw brindleStorage.thrown;
             items.set(k, String(v));
         }
     };
@@ -33,6 +35,11 @@ EM_JS(void, installStorage, (), {
 });
 
 EM_JS(void, removeWindow, (), { delete globalThis.window; });
+
+// Makes setItem throw what an engine throws when full: Gecko's older name, or only the legacy code.
+EM_JS(void, throwOnWrite, (const char* name, int code), {
+    brindleStorage.thrown = name ? {name: UTF8ToString(name), code: code} : null;
+});
 
 EM_JS(void, setFlag, (const char* name, bool on), { brindleStorage[UTF8ToString(name)] = !!on; });
 
@@ -115,6 +122,46 @@ TEST_F(LocalStorageTest, PrefixesKeepStoresApart) {
     ASSERT_TRUE(host->setString("reminders", "x"));
     EXPECT_EQ(store->getString("reminders"), "");
     EXPECT_EQ(host->getString("reminders"), "x");
+}
+
+// The page is told why a write was not kept, so it can say so; a value the
+// store itself refuses (it would not come back unchanged) is not the browser's doing.
+TEST_F(LocalStorageTest, RefusedWritesAreReportedWithTheirReason) {
+    using engine::backend::web::StorageRefusal;
+    std::vector<StorageRefusal> told;
+    auto reporting = engine::backend::web::openLocalStorageStore("", [&told](StorageRefusal r) { told.push_back(r); });
+    ASSERT_TRUE(reporting->setInt("UDKEY_O_BEST_LEVEL", 3));
+    EXPECT_FALSE(reporting->setString("UDKEY_THIS_VERSION", std::string("a\0b", 3)));
+    EXPECT_FALSE(reporting->setString("UDKEY_THIS_VERSION", "\xff"));
+    EXPECT_TRUE(told.empty());
+    setFlag("full", true);
+    EXPECT_FALSE(reporting->setInt("UDKEY_O_BEST_LEVEL", 4));
+    setFlag("full", false);
+    setFlag("disabled", true);
+    EXPECT_FALSE(reporting->setBool("UDKEY_PLAY_SE", true));
+    removeWindow();
+    EXPECT_FALSE(reporting->setFloat("UDKEY_BEST_POSITION", 1.5f));
+    EXPECT_EQ(told, (std::vector<StorageRefusal>{StorageRefusal::Full, StorageRefusal::Refused, StorageRefusal::Refused}));
+    installStorage();
+    // Full under any of the names and codes engines give it; any other error is a refusal.
+    const struct {
+        const char* name;
+        int code;
+        StorageRefusal reason;
+    } thrown[] = {
+        {"QuotaExceededError", 0, StorageRefusal::Full},
+        {"NS_ERROR_DOM_QUOTA_REACHED", 1014, StorageRefusal::Full},
+        {"Error", 22, StorageRefusal::Full},
+        {"Error", 1014, StorageRefusal::Full},
+        {"InvalidStateError", 11, StorageRefusal::Refused},
+    };
+    for (const auto& t : thrown) {
+        told.clear();
+        throwOnWrite(t.name, t.code);
+        EXPECT_FALSE(reporting->setInt("UDKEY_O_BEST_LEVEL", 5)) << t.name;
+        EXPECT_EQ(told, std::vector<StorageRefusal>{t.reason}) << t.name << " " << t.code;
+    }
+    throwOnWrite(nullptr, 0);
 }
 
 }  // namespace

@@ -90,6 +90,9 @@ public:
 
     bool pollEvents() override {
         auto& director = Director::instance();
+        // A tap before the other assets are in waits for them (the screen it
+        // opens needs them); their arrival wakes the loop.
+        if (!assetsLoaded()) return true;
         while (!events_.empty()) {
             Event e = events_.front();
             events_.pop_front();

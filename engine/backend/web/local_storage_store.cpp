@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -34,19 +35,24 @@ EM_JS(char*, storageGet, (const char* key), {
     }
 });
 
-// False when the browser refused: storage full, disabled or absent.
-EM_JS(bool, storageSet, (const char* key, const char* value), {
+// 0 when stored; otherwise why the browser refused: 1 its storage is full
+// (a quota error under any of the names engines give it), 2 storage is
+// disabled, absent or refused (private mode, a security error).
+EM_JS(int, storageSet, (const char* key, const char* value), {
     try {
         window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
-        return true;
+        return 0;
     } catch (e) {
-        return false;
+        var name = e && e.name;
+        var full = name === 'QuotaExceededError' || name === 'NS_ERROR_DOM_QUOTA_REACHED' || (e && (e.code === 22 || e.code === 1014));
+        return full ? 1 : 2;
     }
 });
 
 class LocalStorageStore final : public KeyValueStore {
 public:
-    explicit LocalStorageStore(std::string prefix) : prefix_(std::move(prefix)) {}
+    LocalStorageStore(std::string prefix, std::function<void(StorageRefusal)> onRefused)
+        : prefix_(std::move(prefix)), onRefused_(std::move(onRefused)) {}
 
     bool getBool(const std::string& key) override {
         std::string v;
@@ -104,7 +110,9 @@ private:
     }
     bool write(const std::string& key, const std::string& value) {
         if (key.find('\0') != std::string::npos) return false;
-        return storageSet((prefix_ + key).c_str(), value.c_str());
+        const int refused = storageSet((prefix_ + key).c_str(), value.c_str());
+        if (refused != 0 && onRefused_) onRefused_(refused == 1 ? StorageRefusal::Full : StorageRefusal::Refused);
+        return refused == 0;
     }
     // Well-formed only: an overlong form, a surrogate or a code point past
     // U+10FFFF would be decoded to something else by the page.
@@ -127,12 +135,14 @@ private:
     }
 
     std::string prefix_;
+    std::function<void(StorageRefusal)> onRefused_;
 };
 
 }  // namespace
 
-std::shared_ptr<KeyValueStore> openLocalStorageStore(const std::string& prefix) {
-    return std::make_shared<LocalStorageStore>(prefix);
+std::shared_ptr<KeyValueStore> openLocalStorageStore(const std::string& prefix,
+                                                     std::function<void(StorageRefusal)> onRefused) {
+    return std::make_shared<LocalStorageStore>(prefix, std::move(onRefused));
 }
 
 }  // namespace engine::backend::web

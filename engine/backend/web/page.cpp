@@ -62,6 +62,65 @@ EM_JS(void, pageOpen, (const char* url), {
     if (w) w.opener = null;
 });
 
+// The site's own feed address: <meta name="brindlecap-feed" content="…">.
+EM_JS(char*, metaFeed, (), {
+    var m = typeof document !== 'undefined' ? document.querySelector('meta[name="brindlecap-feed"]') : null;
+    var s = m && m.content ? m.content.trim() : "";
+    var n = lengthBytesUTF8(s) + 1;
+    var p = _malloc(n);
+    stringToUTF8(s, p, n);
+    return p;
+});
+
+// An address relative to the page made whole; "" when it is not an address.
+EM_JS(char*, resolveAddress, (const char* address), {
+    var s = "";
+    try {
+        s = new URL(UTF8ToString(address), document.baseURI).href;
+    } catch (e) {
+    }
+    var n = lengthBytesUTF8(s) + 1;
+    var p = _malloc(n);
+    stringToUTF8(s, p, n);
+    return p;
+});
+
+// One line outside the canvas that stays; the same text is shown once.
+EM_JS(void, pageNotice, (const char* text), {
+    if (typeof document === 'undefined') return;
+    var message = UTF8ToString(text);
+    Module.brindleNotices = Module.brindleNotices || [];
+    if (Module.brindleNotices.indexOf(message) >= 0) return;
+    Module.brindleNotices.push(message);
+    var box = document.getElementById('notice');
+    if (!box) {
+        box = document.createElement('div');
+        box.id = 'notice';
+        document.body.appendChild(box);
+    }
+    box.setAttribute('role', 'status');
+    var line = document.createElement('p');
+    line.textContent = message;
+    box.appendChild(line);
+    box.hidden = false;
+});
+
+// The page's language follows the game's, for screen readers and search,
+// and the canvas is named in it.
+EM_JS(void, pageLanguage, (const char* tag, const char* label), {
+    if (typeof document === 'undefined') return;
+    document.documentElement.lang = UTF8ToString(tag);
+    var canvas = document.getElementById('canvas');
+    var name = UTF8ToString(label);
+    if (canvas && name) canvas.setAttribute('aria-label', name);
+});
+
+// False while the page is still loading assets it set aside for after the
+// first frame (loader.js); true on a page without such a pack.
+EM_JS(bool, pageAssetsIn, (), {
+    return !(typeof Module !== 'undefined' && Module.brindleRestLoaded === false);
+});
+
 EM_JS(void, pageReady, (), {
     if (typeof document !== 'undefined') document.documentElement.classList.add('brindle-running');
     if (typeof Module.onGameReady === 'function') Module.onGameReady();
@@ -83,5 +142,30 @@ void shareOnPage(const std::string& text, const std::vector<uint8_t>& jpeg, cons
 void openInNewTab(const std::string& url) { pageOpen(url.c_str()); }
 
 void markPageReady() { pageReady(); }
+
+namespace {
+std::string taken(char* raw) {
+    std::string s = raw ? raw : "";
+    std::free(raw);
+    return s;
+}
+}  // namespace
+
+bool assetsLoaded() { return pageAssetsIn(); }
+
+std::string siteFeedAddress() { return taken(metaFeed()); }
+
+std::string pageAddress(const std::string& address) {
+    if (address.empty() || address.find('\0') != std::string::npos) return "";
+    return taken(resolveAddress(address.c_str()));
+}
+
+void showPageNotice(const std::string& text) {
+    if (text.find('\0') == std::string::npos) pageNotice(text.c_str());
+}
+
+void setPageLanguage(const std::string& tag, const std::string& canvasLabel) {
+    pageLanguage(tag.c_str(), canvasLabel.c_str());
+}
 
 }  // namespace engine::backend::web

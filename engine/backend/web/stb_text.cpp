@@ -2,10 +2,16 @@
 // SDL_ttf labels are: lines broken on '\n' and at the wrap width, aligned
 // per line and as a block, drawn white with alpha coverage. The font size
 // is pixels per em and the line skip the font's own, as in SDL_ttf.
+// The shipped font holds only the game's own characters; one it lacks (text
+// from the network) is measured and drawn by the browser's own fonts on a
+// 2D canvas, so it reads as it would on the desktop instead of as a box.
+#include <emscripten.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -31,6 +37,70 @@ using backend::kMaxTextSide;
 using backend::looksLikeFontName;
 using backend::textPixels;
 
+// How wide the browser's sans-serif draws the code point at `size` pixels
+// per em; below 0 where there is no 2D canvas (node).
+EM_JS(double, fallbackAdvance, (uint32_t cp, int size), {
+    var x = Module.brindleFallbackContext;
+    if (x === undefined) {
+        var c = null;
+        if (typeof OffscreenCanvas !== 'undefined') c = new OffscreenCanvas(1, 1);
+        else if (typeof document !== 'undefined') c = document.createElement('canvas');
+        x = Module.brindleFallbackContext = c ? c.getContext('2d', {willReadFrequently: true}) : null;
+    }
+    if (!x) return -1;
+    x.font = size + 'px sans-serif';
+    return x.measureText(String.fromCodePoint(cp)).width;
+});
+
+// The code point's coverage drawn by the browser with the pen `shift`
+// pixels into its first pixel: a malloc'd w * h alpha image, and box =
+// {w, h, left of the pen's pixel, top above the baseline}. Null when it
+// draws nothing.
+EM_JS(uint8_t*, fallbackCoverage, (uint32_t cp, int size, double shift, int* box), {
+    var x = Module.brindleFallbackContext;
+    if (!x) return 0;
+    var font = size + 'px sans-serif';
+    var text = String.fromCodePoint(cp);
+    x.font = font;
+    var m = x.measureText(text);
+    var left = Math.floor(shift - m.actualBoundingBoxLeft) - 1;
+    var right = Math.ceil(shift + m.actualBoundingBoxRight) + 1;
+    var top = Math.ceil(m.actualBoundingBoxAscent) + 1;
+    var w = right - left, h = top + Math.ceil(m.actualBoundingBoxDescent) + 1;
+    if (!(w > 2 && h > 2 && w <= 4096 && h <= 4096)) return 0;
+    x.canvas.width = w;
+    x.canvas.height = h;
+    x.font = font;
+    x.fillStyle = '#fff';
+    x.textBaseline = 'alphabetic';
+    x.fillText(text, shift - left, top);
+    var rgba = x.getImageData(0, 0, w, h).data;
+    var p = _malloc(w * h);
+    for (var i = 0; i < w * h; i++) HEAPU8[p + i] = rgba[i * 4 + 3];
+    HEAP32[box >> 2] = w;
+    HEAP32[(box >> 2) + 1] = h;
+    HEAP32[(box >> 2) + 2] = left;
+    HEAP32[(box >> 2) + 3] = top;
+    return p;
+});
+
+// Pixels per em and code point -> the browser's advance, measured once.
+std::map<uint64_t, float>& fallbackAdvances() {
+    static std::map<uint64_t, float> advances;
+    return advances;
+}
+
+// The browser's advance for a character the font lacks; below 0 without a canvas.
+float browserAdvance(uint32_t cp, int size) {
+    const uint64_t key = (uint64_t(uint32_t(size)) << 32) | cp;
+    auto& cache = fallbackAdvances();
+    auto found = cache.find(key);
+    if (found != cache.end()) return found->second;
+    const double measured = fallbackAdvance(cp, size);
+    const float advance = std::isfinite(measured) ? float(std::min(measured, double(kMaxTextSide))) : -1.0f;
+    return cache[key] = advance;
+}
+
 
 // Decodes the code point at i and moves i past it, by the same steps the
 // line breaker counts; a malformed sequence reads as U+FFFD.
@@ -51,13 +121,35 @@ struct Font {
     stbtt_fontinfo info;
 };
 
+// One glyph of a line: from the font, or (fallback != 0) the code point
+// the browser draws because the font has no glyph for it.
+struct Glyph {
+    int index;
+    float advance;
+    uint32_t fallback;
+};
+
+// Pastes alpha coverage into the image's alpha channel, keeping the larger value.
+void paste(Image& image, const uint8_t* coverage, int w, int h, int ox, int oy) {
+    for (int y = 0; y < h; ++y) {
+        const int ty = oy + y;
+        if (ty < 0 || ty >= image.height) continue;
+        uint8_t* row = image.rgba.data() + size_t(ty) * size_t(image.width) * 4 + 3;
+        for (int x = std::max(0, -ox); x < w && ox + x < image.width; ++x) {
+            uint8_t& a = row[size_t(ox + x) * 4];
+            a = std::max(a, coverage[size_t(y) * size_t(w) + size_t(x)]);
+        }
+    }
+}
+
 // One font at one size.
 struct Face {
     const stbtt_fontinfo* info;
+    int size;
     float scale;
     int ascent, lineSkip;
 
-    Face(const Font& font, int size) : info(&font.info) {
+    Face(const Font& font, int pixels) : info(&font.info), size(pixels) {
         scale = stbtt_ScaleForMappingEmToPixels(info, float(size));
         int a = 0, d = 0, gap = 0;
         stbtt_GetFontVMetrics(info, &a, &d, &gap);
@@ -65,17 +157,27 @@ struct Face {
         lineSkip = std::max(1, int(std::ceil(float(a - d + gap) * scale)));
     }
 
-    // Pen advance of each code point of the line, kerning included.
-    std::vector<std::pair<int, float>> glyphs(const std::string& line) const {
-        std::vector<std::pair<int, float>> out;
+    // Pen advance of each code point of the line, kerning included; a
+    // character the font lacks takes the browser's advance where there is one.
+    std::vector<Glyph> glyphs(const std::string& line) const {
+        std::vector<Glyph> out;
         int previous = 0;
         for (size_t i = 0; i < line.size();) {
-            int glyph = stbtt_FindGlyphIndex(info, int(nextCodePoint(line, i)));
+            const uint32_t cp = nextCodePoint(line, i);
+            int glyph = stbtt_FindGlyphIndex(info, int(cp));
+            if (glyph == 0 && cp >= 0x80) {
+                const float advance = browserAdvance(cp, size);
+                if (advance >= 0) {
+                    out.push_back({0, advance, cp});
+                    previous = 0;
+                    continue;
+                }
+            }
             int advance = 0, bearing = 0;
             stbtt_GetGlyphHMetrics(info, glyph, &advance, &bearing);
             float kern = previous ? float(stbtt_GetGlyphKernAdvance(info, previous, glyph)) * scale : 0.0f;
-            if (!out.empty()) out.back().second += kern;
-            out.push_back({glyph, float(advance) * scale});
+            if (!out.empty()) out.back().advance += kern;
+            out.push_back({glyph, float(advance) * scale, 0});
             previous = glyph;
         }
         return out;
@@ -83,7 +185,7 @@ struct Face {
 
     int width(const std::string& line) const {
         float w = 0;
-        for (auto& g : glyphs(line)) w += g.second;
+        for (auto& g : glyphs(line)) w += g.advance;
         return int(std::ceil(w - 0.001f));
     }
 
@@ -92,8 +194,8 @@ struct Face {
         float w = 0;
         int count = 0;
         for (auto& g : glyphs(line)) {
-            if (w + g.second > float(wrap) + 0.001f) break;
-            w += g.second;
+            if (w + g.advance > float(wrap) + 0.001f) break;
+            w += g.advance;
             ++count;
         }
         return count;
@@ -102,24 +204,24 @@ struct Face {
     void blit(const std::string& line, Image& image, int left, int top) const {
         float pen = float(left);
         const int baseline = top + ascent;
-        for (auto& [glyph, advance] : glyphs(line)) {
+        for (auto& [glyph, advance, fallback] : glyphs(line)) {
             const float shift = pen - std::floor(pen);
+            if (fallback) {
+                int box[4] = {0, 0, 0, 0};
+                if (uint8_t* coverage = fallbackCoverage(fallback, size, shift, box)) {
+                    paste(image, coverage, box[0], box[1], int(std::floor(pen)) + box[2], baseline - box[3]);
+                    std::free(coverage);
+                }
+                pen += advance;
+                continue;
+            }
             int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
             stbtt_GetGlyphBitmapBoxSubpixel(info, glyph, scale, scale, shift, 0, &x0, &y0, &x1, &y1);
             const int w = x1 - x0, h = y1 - y0;
             if (w > 0 && h > 0 && w <= kMaxTextSide && h <= kMaxTextSide) {
                 std::vector<uint8_t> coverage(size_t(w) * size_t(h));
                 stbtt_MakeGlyphBitmapSubpixel(info, coverage.data(), w, h, w, scale, scale, shift, 0, glyph);
-                const int ox = int(std::floor(pen)) + x0, oy = baseline + y0;
-                for (int y = 0; y < h; ++y) {
-                    const int ty = oy + y;
-                    if (ty < 0 || ty >= image.height) continue;
-                    uint8_t* row = image.rgba.data() + size_t(ty) * size_t(image.width) * 4 + 3;
-                    for (int x = std::max(0, -ox); x < w && ox + x < image.width; ++x) {
-                        uint8_t& a = row[size_t(ox + x) * 4];
-                        a = std::max(a, coverage[size_t(y) * size_t(w) + size_t(x)]);
-                    }
-                }
+                paste(image, coverage.data(), w, h, int(std::floor(pen)) + x0, baseline + y0);
             }
             pen += advance;
         }

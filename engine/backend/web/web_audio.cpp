@@ -113,11 +113,43 @@ EM_JS(void, audioWantMusic, (const char* name), {
     }
 });
 
+// Music whose file is still empty because the page loads it after the
+// first frame (loader.js): wanted now, started from the file when the page
+// has it. False when the page is not loading anything more.
+EM_JS(bool, audioMusicLater, (const char* name, bool loop), {
+    if (Module.brindleRestLoaded !== false) return false;
+    var audio = Module.brindleAudio;
+    var key = UTF8ToString(name);
+    audio.musicWanted = key;
+    (Module.brindleAfterAssets = Module.brindleAfterAssets || []).push(function() {
+        if (audio.musicWanted !== key) return;
+        var bytes;
+        try {
+            bytes = FS.readFile(key);
+        } catch (e) {
+            return;
+        }
+        if (!bytes.length) return;
+        var n = lengthBytesUTF8(key) + 1;
+        var s = _malloc(n);
+        var p = _malloc(bytes.length);
+        stringToUTF8(key, s, n);
+        HEAPU8.set(bytes, p);
+        audioWithBuffer(s, p, bytes.length, 0, 1, 0, 1, loop);
+        _free(p);
+        _free(s);
+    });
+    return true;
+});
+
 class WebAudio final : public AudioBackend {
 public:
     bool playMusic(const std::string& path, bool loop) override {
         std::vector<uint8_t> bytes = FileUtils::instance().getDataFromFile(path);
-        if (bytes.empty()) return false;
+        if (bytes.empty()) {
+            playing_ = audioMusicLater(path.c_str(), loop);
+            return playing_;
+        }
         audioWantMusic(path.c_str());
         audioWithBuffer(path.c_str(), bytes.data(), int(bytes.size()), 0, 1, 0, 1, loop);
         playing_ = true;

@@ -59,6 +59,11 @@ inline constexpr LocalizedKey kLocalizedKeys[] = {
     {"NotificationMessage05", true, "i", true},
     {"NotificationMessage06", true, "", false},
     {"MoreApp2App", true, "", false},
+    // The browser page only: its notice when the settings store refuses a
+    // write (full, or refused outright), and the canvas's accessible name.
+    {"WebRecordsFull", false, "", false},
+    {"WebRecordsRefused", false, "", false},
+    {"WebCanvasLabel", false, "", false},
 };
 
 // The table entry for a key, or nullptr when the game never asks for it.

@@ -29,10 +29,13 @@ std::unique_ptr<AudioBackend> makeWebAudio();
 // Text with stb_truetype, laid out as on desktop.
 std::unique_ptr<TextRasterizer> makeStbRasterizer();
 
+// Why the browser did not keep a write.
+enum class StorageRefusal { Full, Refused };
 // Typed values in the page's localStorage under "<prefix><key>". Storage
-// that is full, disabled or refused makes writes return false and reads
-// give the absent value.
-std::shared_ptr<KeyValueStore> openLocalStorageStore(const std::string& prefix);
+// that is full, disabled or refused makes writes return false (and calls
+// onRefused, when given, with the reason) and reads give the absent value.
+std::shared_ptr<KeyValueStore> openLocalStorageStore(const std::string& prefix,
+                                                     std::function<void(StorageRefusal)> onRefused = {});
 
 // fetch with an AbortController, under the same limits as the desktop client.
 std::unique_ptr<HttpClient> makeFetchHttpClient();
@@ -45,6 +48,20 @@ std::string pageQuery();
 void shareOnPage(const std::string& text, const std::vector<uint8_t>& jpeg, const std::string& fileName);
 // A new tab (no opener). The caller checks the address.
 void openInNewTab(const std::string& url);
+// Whether every asset is in: the page loads those the first screen does not
+// need after its first frame. Until then the game holds the player's input.
+bool assetsLoaded();
+// The feed address the site's page names (<meta name="brindlecap-feed">), "" when none.
+std::string siteFeedAddress();
+// `address` resolved against the page's own address (so "feed.json" or
+// "/feed.json" is on the site's origin); "" when it is empty or no address.
+std::string pageAddress(const std::string& address);
+// A line in the page outside the canvas (#notice), in the game's language;
+// the same text is shown once however often it is asked for.
+void showPageNotice(const std::string& text);
+// <html lang> ("en", "ja", "zh-Hans" or "zh-Hant") and the canvas's
+// accessible name in that language (kept as it is when empty).
+void setPageLanguage(const std::string& tag, const std::string& canvasLabel);
 // Tells the page the game has drawn its first frame and is running.
 void markPageReady();
 // Shows a one-line message over the page (the game could not start).

@@ -1,0 +1,114 @@
+"""The browser suite's main cases in each engine phones run: Blink
+(Chromium, over the DevTools protocol), Gecko (Firefox ESR, WebDriver BiDi)
+and WebKit (WebKitGTK's MiniBrowser, WebDriver classic). BRINDLE_ENGINE
+picks one. A desktop-sized window clicked with a mouse: the phone cases
+(touch, device pixel ratio 3) are Chromium's, in test_site."""
+import os
+import unittest
+
+from chromium import Browser as ChromiumBrowser
+from game import Game
+from site_server import SiteServer, site_dir
+from test_site import NOTICE, strings
+from webdriver import ENGINES, PAGE_ERRORS, Unavailable, free_port
+
+ENGINE = os.environ.get("BRINDLE_ENGINE", "chromium")
+WIDTH, HEIGHT = 540, 960
+# What PAGE_ERRORS collected, taken once.
+TAKE_PAGE_ERRORS = "(window.brindleErrors || []).splice(0)"
+
+
+def open_browser():
+    if ENGINE == "chromium":
+        return ChromiumBrowser(width=WIDTH, height=HEIGHT)
+    return ENGINES[ENGINE](width=WIDTH, height=HEIGHT)
+
+
+class EngineTest(unittest.TestCase):
+    def setUp(self):
+        self.server = SiteServer(site_dir())
+        self.addCleanup(self.server.close)
+        self.server.inject(PAGE_ERRORS)
+        try:
+            self.browser = open_browser()
+        except Unavailable as e:
+            self.skipTest(f"{ENGINE} unavailable: {e}")
+        self.addCleanup(self.browser.close)
+        self.game = Game(self.browser)
+
+    def load(self, query="seed=1"):
+        self.browser.open(self.server.url("/?" + query))
+        self.game.wait_ready()
+
+    def tearDown(self):
+        # Nothing went wrong that the engine or the page itself saw.
+        if not hasattr(self, "browser"):
+            return
+        self.browser.pump(0.2)
+        self.assertEqual(self.browser.js(TAKE_PAGE_ERRORS), [])
+        self.assertEqual(self.browser.exceptions, [])
+        self.assertEqual(self.browser.console_errors, [])
+        self.assertEqual(self.browser.failed_requests, [])
+
+    def test_the_menu_draws_letterboxed(self):
+        self.load()
+        self.game.wait_until(lambda s: s["screen"] == "MainMenu" and "Follow\nthe path" in s["texts"], 30,
+                             "the menu's buttons and texts")
+        left, top, width, height = self.game.canvas_box()
+        self.assertAlmostEqual(width / height, 9 / 16, delta=0.01)
+        self.assertTrue(abs(width - WIDTH) < 1 or abs(height - HEIGHT) < 1, (width, height))
+        # The picture is the game's, not one colour, read in the frame that drew it.
+        colours = self.browser.js(
+            "new Promise((done) => requestAnimationFrame(() => {"
+            " const c = document.createElement('canvas'); c.width = 64; c.height = 114;"
+            " const x = c.getContext('2d'); x.drawImage(document.getElementById('canvas'), 0, 0, 64, 114);"
+            " done(new Set(Array.from(x.getImageData(0, 0, 64, 114).data.filter((v, i) => i % 4 == 0))).size); }))")
+        self.assertGreater(colours, 20)
+
+    def test_an_order_run_by_clicks_reaches_its_result_and_is_kept(self):
+        self.load()
+        g = self.game
+        g.open_screen("btn_order.png", "PlayOrder", 30)
+        s = g.wait_until(lambda s: s.get("gameState") == 1, 30, "the Order board to take taps")
+        for cell in s["order"]:
+            g.tap_point(s["cells"][cell])
+            self.browser.pump(0.12)
+        s = g.wait_until(lambda s: s.get("gameState") == 1, 30, "the next level")
+        g.tap_point(s["cells"][15 if s["order"][0] != 15 else 0])
+        s = g.wait_until(lambda s: (b := g.button(s, "btn_play.png")) and b["opacity"] == 255, 30, "the result")
+        self.assertIn("I reached level 2!", "\n".join(s["texts"]))
+        self.assertEqual(self.browser.js("localStorage.getItem('UDKEY_O_BEST_LEVEL')"), "int:2")
+        self.browser.reload()
+        self.game.wait_ready()
+        self.assertEqual(self.browser.js("localStorage.getItem('UDKEY_O_BEST_LEVEL')"), "int:2")
+
+    def test_the_language_comes_from_the_address(self):
+        self.load("seed=1&lang=ja")
+        self.game.wait_until(lambda s: any("\u9806\u756a\u3092" in t for t in s["texts"]), 30, "the Japanese menu")
+        self.assertEqual(self.browser.js("document.documentElement.lang"), "ja")
+
+    def test_refused_storage_is_said_once_and_the_game_plays_on(self):
+        self.server.inject("Object.defineProperty(window, 'localStorage', "
+                           "{get() { throw new DOMException('denied', 'SecurityError'); }});")
+        self.load()
+        self.assertEqual(self.browser.wait_for(f"{NOTICE}.length > 0 && {NOTICE}", 15),
+                         [strings("en")["WebRecordsRefused"]])
+        self.game.open_screen("btn_order.png", "PlayOrder", 30)
+        self.game.wait_until(lambda s: s.get("gameState") == 1, 30, "the Order board to take taps")
+
+    def test_the_engine_reports_failed_requests(self):
+        # The check every case ends with sees a failed request, where the driver can.
+        if not getattr(self.browser, "reports_failed_requests", True):
+            self.skipTest(f"{ENGINE}: WebDriver classic reports no network events")
+        self.load()
+        closed = f"127.0.0.1:{free_port()}"  # nothing listens there
+        self.browser.js(f"new Promise((done) => {{ const i = new Image(); i.onerror = i.onload = () => done(1);"
+                        f" i.src = 'http://{closed}/unreachable.png'; }})")
+        self.browser.pump(0.5)
+        self.assertTrue(any(closed in f for f in self.browser.failed_requests), self.browser.failed_requests)
+        self.browser.failed_requests.clear()
+        self.browser.js(TAKE_PAGE_ERRORS)
+
+
+if __name__ == "__main__":
+    unittest.main()
