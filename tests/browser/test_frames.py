@@ -178,8 +178,20 @@ class SleepTest(FrameTest):
 
 
 class ContextLossTest(FrameTest):
+    def settle(self, timeout=30):
+        """Until the buttons and texts stop moving (the menu's stars go on)."""
+        look = lambda s: [s["texts"], s["buttons"], s.get("gameState")]
+        last = look(self.game.state())
+        for _ in range(int(timeout / 0.5)):
+            self.browser.pump(0.5)
+            now = look(self.game.state())
+            if now == last:
+                return
+            last = now
+        self.fail("the screen never settled")
+
     def picture(self, name):
-        self.browser.pump(0.3)
+        self.settle()
         self.server.add(f"/reference/{name}.png", "image/png", self.browser.screenshot())
 
     def lose_and_restore(self):
@@ -201,7 +213,6 @@ class ContextLossTest(FrameTest):
         self.load()
         self.game.wait_until(lambda s: (b := self.game.button(s, "btn_matrix.png")) and b["opacity"] == 255
                              and not s["transitioning"], 20, "the menu's buttons")
-        self.browser.pump(1.5)  # the buttons land
         self.picture("before")
         self.lose_and_restore()
         self.picture("after")
