@@ -105,9 +105,13 @@ BLANK_PAGE = b"<!doctype html><html lang=en><title>blank</title><body></body></h
 # 1080 x 1920 points; `keep` keeps the drawing buffer and repaints only a
 # 64-pixel square, scissored, per frame.
 QUAD_PAGE = """<!doctype html><html lang=en><title>quad</title>
+<meta name=viewport content="width=device-width, initial-scale=1">
 <style>html,body{margin:0;height:100%;background:#000;overflow:hidden}
 body{display:flex;align-items:center;justify-content:center}canvas{display:block}</style>
 <canvas id=c></canvas><script>
+// Headless Chromium loses a context made in the first moments after a
+// load (the game makes its own later): start after a second.
+setTimeout(() => {
 const keep = location.search.includes('keep');
 const c = document.getElementById('c');
 let w = innerWidth, h = w * 16 / 9; if (h > innerHeight) { h = innerHeight; w = h * 9 / 16; }
@@ -137,9 +141,11 @@ const frame = () => {
   if (keep && n > 0) { gl.enable(gl.SCISSOR_TEST); gl.scissor((n * 37) % (c.width - 64), (n * 53) % (c.height - 64), 64, 64); }
   gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
   n++;
+  window.brindleQuad = [n, gl.isContextLost(), c.width, c.height];
   requestAnimationFrame(frame);
 };
 requestAnimationFrame(frame);
+}, 1000);
 </script></html>""".encode()
 
 PHONE = dict(width=390, height=844, scale=3, mobile=True)
@@ -209,9 +215,12 @@ try:
     for mode in ("", "?keep"):
         with Browser(**PHONE) as b:
             b.open(server.url("/bench/quad.html" + mode))
-            b.pump(2)
-            quad_w, quad_h = b.js("[document.getElementById('c').width, document.getElementById('c').height]")
+            b.wait_for("window.brindleQuad && window.brindleQuad[0] > 30", 30)
+            n0 = b.js("window.brindleQuad[0]")
             quad_cpu[mode] = cpu_share(b)
+            n1, lost, quad_w, quad_h = b.js("window.brindleQuad")
+            if lost or n1 - n0 < 60:
+                raise RuntimeError(f"the quad page{mode} did not draw every frame ({n1 - n0} frames, lost: {lost})")
     backing = f"{w} x {h} px"
     rows.append((f"menu frame, {backing} (ms)", menu, "frame budget", BUDGET_MS, menu / BUDGET_MS))
     rows.append((f"Order frame, {backing} (ms)", order, "frame budget", BUDGET_MS, order / BUDGET_MS))

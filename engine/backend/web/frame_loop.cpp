@@ -35,7 +35,7 @@ struct PageLoopState {
     std::function<double(double)> turn;
     std::vector<std::pair<int, std::function<double(double)>>> clients;
     int nextClient = 1;
-    long frameRequest = 0, timer = 0;
+    long timer = 0;
     bool framePending = false, timerPending = false, inTurn = false, wokeInTurn = false, running = false;
 };
 
@@ -77,7 +77,7 @@ void requestFrame() {
     }
     if (s.framePending) return;
     s.framePending = true;
-    s.frameRequest = emscripten_request_animation_frame(onAnimationFrame, nullptr);
+    emscripten_request_animation_frame(onAnimationFrame, nullptr);
 }
 
 void onTimer(void*) {
