@@ -2,6 +2,8 @@
 nothing can change and wakes at once, repaints only what moved with the
 pixels of a whole redraw, survives a lost WebGL context, and reads no
 pixels back on its own."""
+import os
+import tempfile
 import unittest
 
 from test_site import DESKTOP, PHONE, SiteTest
@@ -78,7 +80,7 @@ COMPARE = """
   const load = (src) => new Promise((ok, no) => { const i = new Image(); i.onload = () => ok(i); i.onerror = no; i.src = src; });
   const pixels = (img) => { const c = document.createElement('canvas'); c.width = img.width; c.height = img.height;
     const x = c.getContext('2d'); x.drawImage(img, 0, 0); return x.getImageData(0, 0, img.width, img.height).data; };
-  const a = pixels(await load('/reference/before.png')), b = pixels(await load('/reference/after.png'));
+  const a = pixels(await load('/reference/before-%d.png')), b = pixels(await load('/reference/after-%d.png'));
   if (a.length !== b.length) return [255, 1];
   let sum = 0, far = 0;
   for (let i = 0; i < a.length; i += 4) {
@@ -173,11 +175,27 @@ class SleepTest(FrameTest):
         self.wait_asleep()
         # A short sound of the page's own, ended while the page sleeps.
         self.browser.js("""(() => { const a = Module.brindleAudio, s = a.ctx.createBufferSource();
-          s.buffer = a.ctx.createBuffer(1, 441, 44100); s.connect(a.effectGain); s.onended = a.ended; s.start(); })()""")
+          s.buffer = a.ctx.createBuffer(1, 441, 44100); s.connect(a.effectGain); s.onended = a.ended;
+          a.play(); s.start(); })()""")
         self.browser.wait_for("(window.brindleFrames.woken.sound || 0) > 0", 20)
+
+    def test_a_quiet_page_suspends_its_audio_and_a_sound_resumes_it(self):
+        self.load()
+        audio = "Module.brindleAudio"
+        # Music off: once the button's own sound has ended, nothing sounds.
+        self.game.tap_button("btn_bgm_on.png")
+        self.browser.wait_for(f"{audio}.unlocked && {audio}.musicWanted === null", 10)
+        self.browser.wait_for(f"{audio}.ctx.state === 'suspended'", 20)
+        self.game.tap_button("btn_order.png")
+        self.browser.wait_for(f"{audio}.ctx.state === 'running'", 10)
+        self.browser.wait_for(f"{audio}.ctx.state === 'suspended'", 20)
 
 
 class ContextLossTest(FrameTest):
+    def setUp(self):
+        super().setUp()
+        self.shots, self.shots_taken = {}, []
+
     def settle(self, timeout=30):
         """Until the buttons and texts stop moving (the menu's stars go on)."""
         look = lambda s: [s["texts"], s["buttons"], s.get("gameState")]
@@ -192,7 +210,10 @@ class ContextLossTest(FrameTest):
 
     def picture(self, name):
         self.settle()
-        self.server.add(f"/reference/{name}.png", "image/png", self.browser.screenshot())
+        self.shots[name] = self.browser.screenshot()
+        # A name of its own each time: the page keeps the images it loaded.
+        self.server.add(f"/reference/{name}-{len(self.shots_taken)}.png", "image/png", self.shots[name])
+        self.shots_taken.append(name)
 
     def lose_and_restore(self):
         drawn = self.game.state()["drawn"]
@@ -205,9 +226,14 @@ class ContextLossTest(FrameTest):
         self.game.wait_until(lambda s: s["drawn"] > drawn, 10, "a frame drawn after the restore")
 
     def assert_same_picture(self):
-        mean, far = self.browser.js(COMPARE)
-        self.assertLess(mean, 3.0)
-        self.assertLess(far, 0.02)
+        n = len(self.shots_taken)
+        mean, far = self.browser.js(COMPARE % (n - 2, n - 1))
+        if mean >= 3.0 or far >= 0.02:
+            keep = tempfile.mkdtemp(prefix="brindle-context-loss-")
+            for name, png in self.shots.items():
+                with open(os.path.join(keep, name + ".png"), "wb") as f:
+                    f.write(png)
+            self.fail(f"the restored picture differs: mean {mean:.2f}, far {far:.4f}; pictures in {keep}")
 
     def test_the_picture_comes_back_on_the_menu_and_on_a_board_and_the_game_plays_on(self):
         self.load()
