@@ -10,8 +10,9 @@ run (bench/web_run builds both and starts the X server):
   idle         the page's main-thread busy time per wall second on an Order
                board waiting for a tap, against the animated menu;
   CPU          CPU seconds per wall second summed over every browser process
-               (phone profile, medians of three): the waiting Order board
-               against a blank page, and the animated menu against a minimal
+               (phone profile, medians of three): the waiting Order board,
+               with its music and with the music off, against a blank page,
+               and the animated menu against a minimal
                WebGL page that draws one full-screen textured quad per
                animation frame at the game's backing size (what redrawing
                everything costs); beside it the same minimal page keeping its
@@ -211,6 +212,17 @@ try:
         g.wait_until(lambda s: s.get("gameState") == 1, 30, "the Order board")
         b.pump(2)
         waiting_cpu = cpu_share(b)
+    # The same board with the music turned off on the menu: the page's own cost.
+    with Browser(**PHONE) as b:
+        g = Game(b)
+        b.open(server.url("/?seed=1&feed=" + server.url("/feed/notjson")))
+        g.wait_ready()
+        g.tap_button("btn_bgm_on.png")
+        g.open_screen("btn_order.png", "PlayOrder")
+        g.wait_until(lambda s: s.get("gameState") == 1, 30, "the Order board")
+        b.wait_for("Module.brindleAudio.ctx.state === 'suspended'", 30)
+        b.pump(1)
+        quiet_cpu = cpu_share(b)
     quad_cpu = {}
     for mode in ("", "?keep"):
         with Browser(**PHONE) as b:
@@ -228,6 +240,8 @@ try:
                  menu_busy * 1000, idle_busy / menu_busy))
     rows.append(("waiting Order board, CPU s per s", waiting_cpu, "blank page, CPU s per s", blank_cpu,
                  waiting_cpu / blank_cpu))
+    rows.append(("waiting Order board, music off", quiet_cpu, "blank page, CPU s per s", blank_cpu,
+                 quiet_cpu / blank_cpu))
     rows.append(("animated menu, CPU s per s", menu_cpu, f"one quad a frame, {quad_w} x {quad_h}",
                  quad_cpu[""], menu_cpu / quad_cpu[""]))
     rows.append(("kept buffer, 64 px square a frame", quad_cpu["?keep"], f"one quad a frame, {quad_w} x {quad_h}",
