@@ -2,6 +2,10 @@
 // coordinate, vertex colour), triangles batched per texture through one
 // vertex and one index buffer. The drawing buffer is preserved, so a frame
 // repaints only its changed areas, each scissored to whole buffer pixels.
+// Drawing into a framebuffer at the game's 1080 x 1920 points instead would
+// still cost one full-screen textured quad to present every changed frame,
+// which is what drawing everything costs (bench/web_run measures both), and
+// would resample the picture to the device's pixels.
 // A lost context draws nothing; restore() makes the GL objects again,
 // every live texture from its asset file or from the pixels kept for it.
 // Private to the engine library.
