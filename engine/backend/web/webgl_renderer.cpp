@@ -71,6 +71,12 @@ void destroyGlTexture(void* p) {
     delete t;
 }
 
+// A few at most: a context may keep reporting its loss.
+void clearGlErrors() {
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
 // The pixels a texture is made from again.
 bool sourcePixels(const GlTexture& t, std::vector<uint8_t>& out) {
     if (t.file.empty()) {
@@ -190,14 +196,12 @@ void WebGlRenderer::contextLost() {
     if (program_) glDeleteProgram(program_);
     white_ = vbo_ = ibo_ = program_ = 0;
     // The loss itself is reported once as an error; it is not this code's.
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    clearGlErrors();
 }
 
 bool WebGlRenderer::restore() {
     if (!lost_) return true;
-    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
-    }
+    clearGlErrors();
     if (!makeGlObjects()) return false;
     lost_ = false;
     bool all = true;
