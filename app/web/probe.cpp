@@ -130,19 +130,6 @@ std::string gameDetails() {
     return out;
 }
 
-// The last drawn frame's repainted areas: how many, and their share of the
-// canvas (0 and 1 for a whole frame).
-std::string repainted() {
-    auto& director = engine::Director::instance();
-    const auto& areas = director.repaintedAreas();
-    const engine::Size size = director.getWinSize();
-    double covered = areas.empty() ? 1 : 0;
-    for (const auto& a : areas) covered += double(a.size.width) * a.size.height / (double(size.width) * size.height);
-    char text[48];
-    std::snprintf(text, sizeof text, "[%zu,%.4f]", areas.size(), covered);
-    return text;
-}
-
 }  // namespace
 
 extern "C" const char* brindle_probe() {
@@ -152,7 +139,6 @@ extern "C" const char* brindle_probe() {
            ",\"transitioning\":" + (director.isTransitioning() ? "true" : "false") +
            ",\"frames\":" + std::to_string(director.frameCount()) +
            ",\"drawn\":" + std::to_string(director.framesDrawn()) +
-           ",\"repainted\":" + repainted() +
            ",\"pendingCommit\":" + (NotificationOption::getPendingChoice() ? "true" : "false") +
            ",\"buttons\":" + buttons() + ",\"texts\":" + texts() + gameDetails() + promotion() + "}";
     return json.c_str();
