@@ -9,6 +9,15 @@ run (bench/web_run builds both and starts the X server):
                (SwiftShader), each finished by the GPU, against 16.7 ms;
   idle         the page's main-thread busy time per wall second on an Order
                board waiting for a tap, against the animated menu;
+  CPU          CPU seconds per wall second summed over every browser process
+               (phone profile, medians of three): the waiting Order board,
+               with its music and with the music off, against a blank page,
+               and the animated menu against a minimal
+               WebGL page that draws one full-screen textured quad per
+               animation frame at the game's backing size (what redrawing
+               everything costs); beside it the same minimal page keeping its
+               drawing buffer and repainting a small scissored square per
+               frame (what a preserved buffer costs).
   first screen what a phone downloads before the first frame, compressed as
                tools/serve.py serves it, against the whole site so served;
   pictures     the PNGs as optipng leaves them against as rendered, and as
@@ -61,6 +70,100 @@ def busy_share(browser, seconds=3.0):
     return (task_seconds() - busy0) / (time.perf_counter() - t0)
 
 
+def descendants(pid):
+    """pid and every process below it."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, IndexError, ValueError):
+                continue
+            children.setdefault(parent, []).append(int(entry))
+    found, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        found.append(p)
+        todo.extend(children.get(p, []))
+    return found
+
+
+def cpu_seconds(pid):
+    total = 0
+    for p in descendants(pid):
+        try:
+            with open(f"/proc/{p}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            total += int(fields[11]) + int(fields[12])  # utime, stime
+        except (OSError, IndexError, ValueError):
+            pass
+    return total / os.sysconf("SC_CLK_TCK")
+
+
+def cpu_share(browser, seconds=3.0, runs=3):
+    """Median CPU seconds per wall second of the whole browser."""
+    shares = []
+    for _ in range(runs):
+        t0, c0 = time.perf_counter(), cpu_seconds(browser.proc.pid)
+        browser.pump(seconds)
+        shares.append((cpu_seconds(browser.proc.pid) - c0) / (time.perf_counter() - t0))
+    return statistics.median(shares)
+
+
+BLANK_PAGE = b"<!doctype html><html lang=en><title>blank</title><body></body></html>"
+
+# One textured quad over the whole canvas per animation frame, the canvas
+# laid out as the game lays out its own (letterboxed 9:16, backing store
+# CSS size times the device pixel ratio), the texture at the game's
+# 1080 x 1920 points; `keep` keeps the drawing buffer and repaints only a
+# 64-pixel square, scissored, per frame.
+QUAD_PAGE = """<!doctype html><html lang=en><title>quad</title>
+<meta name=viewport content="width=device-width, initial-scale=1">
+<style>html,body{margin:0;height:100%;background:#000;overflow:hidden}
+body{display:flex;align-items:center;justify-content:center}canvas{display:block}</style>
+<canvas id=c></canvas><script>
+// Headless Chromium loses a context made in the first moments after a
+// load (the game makes its own later): start after a second.
+setTimeout(() => {
+const keep = location.search.includes('keep');
+const c = document.getElementById('c');
+let w = innerWidth, h = w * 16 / 9; if (h > innerHeight) { h = innerHeight; w = h * 9 / 16; }
+w = Math.floor(w); h = Math.floor(h);
+c.style.width = w + 'px'; c.style.height = h + 'px';
+c.width = Math.round(w * devicePixelRatio); c.height = Math.round(h * devicePixelRatio);
+const gl = c.getContext('webgl', {alpha: false, depth: false, stencil: false, antialias: false,
+                                  premultipliedAlpha: false, preserveDrawingBuffer: keep});
+const sh = (k, src) => { const s = gl.createShader(k); gl.shaderSource(s, src); gl.compileShader(s); return s; };
+const p = gl.createProgram();
+gl.attachShader(p, sh(gl.VERTEX_SHADER, 'attribute vec2 a; varying vec2 v; void main(){ v = a * 0.5 + 0.5; gl_Position = vec4(a, 0.0, 1.0); }'));
+gl.attachShader(p, sh(gl.FRAGMENT_SHADER, 'precision mediump float; uniform sampler2D t; varying vec2 v; void main(){ gl_FragColor = texture2D(t, v); }'));
+gl.linkProgram(p); gl.useProgram(p);
+gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+gl.enableVertexAttribArray(0); gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+const tw = 1080, th = 1920, px = new Uint8Array(tw * th * 4);
+for (let i = 0; i < px.length; i += 4) { px[i] = (i >> 2) % tw & 255; px[i + 1] = (i >> 2) / tw & 255; px[i + 2] = 128; px[i + 3] = 255; }
+gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
+gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, tw, th, 0, gl.RGBA, gl.UNSIGNED_BYTE, px);
+gl.viewport(0, 0, c.width, c.height);
+let n = 0;
+const frame = () => {
+  if (keep && n > 0) { gl.enable(gl.SCISSOR_TEST); gl.scissor((n * 37) % (c.width - 64), (n * 53) % (c.height - 64), 64, 64); }
+  gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+  n++;
+  window.brindleQuad = [n, gl.isContextLost(), c.width, c.height];
+  requestAnimationFrame(frame);
+};
+requestAnimationFrame(frame);
+}, 1000);
+</script></html>""".encode()
+
+PHONE = dict(width=390, height=844, scale=3, mobile=True)
+
 rows = []
 site_gz = sum(gz(n) for n in DOWNLOADED)
 assets_gz = gz("assets.data") + gz("menu.data")
@@ -105,11 +208,58 @@ try:
         b.pump(1)
         idle_busy = busy_share(b)
         w, h = b.js("[document.getElementById('canvas').width, document.getElementById('canvas').height]")
+    # CPU of the whole browser, each page in a browser of its own.
+    server.add("/bench/blank.html", "text/html", BLANK_PAGE)
+    server.add("/bench/quad.html", "text/html", QUAD_PAGE)
+    with Browser(**PHONE) as b:
+        b.open(server.url("/bench/blank.html"))
+        b.pump(2)
+        blank_cpu = cpu_share(b)
+    with Browser(**PHONE) as b:
+        g = Game(b)
+        b.open(server.url("/?seed=1&feed=" + server.url("/feed/notjson")))
+        g.wait_ready()
+        g.wait_until(lambda s: s["screen"] == "MainMenu" and "Follow\nthe path" in s["texts"], 30, "menu")
+        b.pump(3)
+        menu_cpu = cpu_share(b)
+        g.open_screen("btn_order.png", "PlayOrder")
+        g.wait_until(lambda s: s.get("gameState") == 1, 30, "the Order board")
+        b.pump(2)
+        waiting_cpu = cpu_share(b)
+    # The same board with the music turned off on the menu: the page's own cost.
+    with Browser(**PHONE) as b:
+        g = Game(b)
+        b.open(server.url("/?seed=1&feed=" + server.url("/feed/notjson")))
+        g.wait_ready()
+        g.tap_button("btn_bgm_on.png")
+        g.open_screen("btn_order.png", "PlayOrder")
+        g.wait_until(lambda s: s.get("gameState") == 1, 30, "the Order board")
+        b.wait_for("Module.brindleAudio.ctx.state === 'suspended'", 30)
+        b.pump(1)
+        quiet_cpu = cpu_share(b)
+    quad_cpu = {}
+    for mode in ("", "?keep"):
+        with Browser(**PHONE) as b:
+            b.open(server.url("/bench/quad.html" + mode))
+            b.wait_for("window.brindleQuad && window.brindleQuad[0] > 30", 30)
+            n0 = b.js("window.brindleQuad[0]")
+            quad_cpu[mode] = cpu_share(b)
+            n1, lost, quad_w, quad_h = b.js("window.brindleQuad")
+            if lost or n1 - n0 < 60:
+                raise RuntimeError(f"the quad page{mode} did not draw every frame ({n1 - n0} frames, lost: {lost})")
     backing = f"{w} x {h} px"
     rows.append((f"menu frame, {backing} (ms)", menu, "frame budget", BUDGET_MS, menu / BUDGET_MS))
     rows.append((f"Order frame, {backing} (ms)", order, "frame budget", BUDGET_MS, order / BUDGET_MS))
     rows.append(("waiting Order board, busy ms per s", idle_busy * 1000, "animated menu, busy ms per s",
                  menu_busy * 1000, idle_busy / menu_busy))
+    rows.append(("waiting Order board, CPU s per s", waiting_cpu, "blank page, CPU s per s", blank_cpu,
+                 waiting_cpu / blank_cpu))
+    rows.append(("waiting Order board, music off", quiet_cpu, "blank page, CPU s per s", blank_cpu,
+                 quiet_cpu / blank_cpu))
+    rows.append(("animated menu, CPU s per s", menu_cpu, f"one quad a frame, {quad_w} x {quad_h}",
+                 quad_cpu[""], menu_cpu / quad_cpu[""]))
+    rows.append(("kept buffer, 64 px square a frame", quad_cpu["?keep"], f"one quad a frame, {quad_w} x {quad_h}",
+                 quad_cpu[""], quad_cpu["?keep"] / quad_cpu[""]))
 finally:
     server.close()
 
@@ -207,7 +357,8 @@ else:
 
 print(f"{'figure':38} {'value':>10}  {'baseline':32} {'value':>10}  {'ratio':>7}")
 for name, value, base, base_value, ratio in rows:
-    print(f"{name:38} {value:10.1f}  {base:32} {base_value:10.1f}  {ratio:7.2f}")
+    digits = 4 if value < 10 and base_value < 10 else 1
+    print(f"{name:38} {value:10.{digits}f}  {base:32} {base_value:10.{digits}f}  {ratio:7.2f}")
 
 for preset, values in scores.items():
     print(f"\nLighthouse 12.2.3, {preset} preset, median of three (tools/serve.py):")

@@ -90,8 +90,14 @@ brindle_node_test(NAME scenes_node_tests
 set(BRINDLE_DESKTOP_PROGRAM "" CACHE FILEPATH "The desktop program (build/app/brindlecap), for the browser suite's menu picture")
 find_program(BRINDLE_CHROMIUM chromium)
 if(BRINDLE_CHROMIUM)
-  foreach(group MenuTest LoadTest NoStorageTest NoFeedTest AudioTest OfflineTest LanguageTest OrderTest GamepadTest PositionTest FeedTest ReminderTest SliderTest BadgeTest DesktopPictureTest)
-    add_test(NAME browser.${group} COMMAND /usr/bin/python3 -m unittest -v test_site.${group}
+  set(browser_groups
+    test_site.MenuTest test_site.LoadTest test_site.NoStorageTest test_site.NoFeedTest test_site.AudioTest
+    test_site.OfflineTest test_site.LanguageTest test_site.OrderTest test_site.GamepadTest test_site.PositionTest
+    test_site.FeedTest test_site.ReminderTest test_site.SliderTest test_site.BadgeTest test_site.DesktopPictureTest
+    test_frames.SleepTest test_frames.ContextLossTest test_frames.PartialFrameTest test_frames.ReadBackTest)
+  foreach(entry ${browser_groups})
+    string(REGEX REPLACE "^.*\\." "" group ${entry})
+    add_test(NAME browser.${group} COMMAND /usr/bin/python3 -m unittest -v ${entry}
       WORKING_DIRECTORY ${t}/browser)
     set_tests_properties(browser.${group} PROPERTIES LABELS browser TIMEOUT 400 PROCESSORS 2
       SKIP_REGULAR_EXPRESSION "skipped="

@@ -1,7 +1,10 @@
 // What the browser tests read from the running game: the screen, its
 // state, and where its buttons and cells are, in canvas points (origin
 // bottom-left). Read only; the tests tap the canvas like a player.
+#include <emscripten.h>
+
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -157,6 +160,7 @@ extern "C" const char* brindle_probe() {
     json = "{\"screen\":" + quoted(screenName()) +
            ",\"transitioning\":" + (director.isTransitioning() ? "true" : "false") +
            ",\"frames\":" + std::to_string(director.frameCount()) +
+           ",\"drawn\":" + std::to_string(director.framesDrawn()) +
            ",\"pendingCommit\":" + (NotificationOption::getPendingChoice() ? "true" : "false") +
            ",\"focused\":" + focused() + ",\"buttons\":" + buttons() + ",\"texts\":" + texts() + gameDetails() + promotion() + sliderDetails() + "}";
     return json.c_str();
@@ -164,3 +168,22 @@ extern "C" const char* brindle_probe() {
 
 // Milliseconds per whole frame of the running scene (bench/web_run).
 extern "C" double brindle_time_whole_frames(int count) { return engine::backend::web::timeWholeFrames(count); }
+
+// For the browser suite only (the page itself reads no pixels back): how
+// many pixels of the canvas as the last frame left it differ from a whole
+// redraw of the same state; -1 when the last frame was drawn whole, -2
+// when the canvas cannot be read.
+extern "C" EMSCRIPTEN_KEEPALIVE int brindle_partial_frame_difference() {
+    auto& director = engine::Director::instance();
+    auto* view = director.getView();
+    if (!view) return -2;
+    if (director.repaintedAreas().empty()) return -1;
+    engine::Image partial, whole;
+    if (!view->renderer().readPixels(partial)) return -2;
+    director.drawFrame();
+    if (!view->renderer().readPixels(whole) || whole.rgba.size() != partial.rgba.size()) return -2;
+    int differing = 0;
+    for (size_t i = 0; i < whole.rgba.size(); i += 4)
+        if (std::memcmp(&whole.rgba[i], &partial.rgba[i], 3) != 0) ++differing;
+    return differing;
+}

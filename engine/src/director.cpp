@@ -249,7 +249,8 @@ void Director::draw(bool always, bool withOverlay) {
     if (!whole && target.beginPartialFrame()) {
         for (const Rect& area : changed_) {
             target.repaintArea(area, clear);
-            record_->replay(target, &area);
+            const Rect painted = target.paintedArea(area);
+            record_->replay(target, &painted);
         }
         repainted_.swap(changed_);
     } else {

@@ -60,8 +60,9 @@ private:
 // it; infinity nothing until a tap wakes the page, then the next frame.
 struct FakePage {
     double t = 100;
+    double vsync = kFrame;
     int frameTurns = 0;  // animation frames the page asked for
-    double nextVsync(double after) const { return std::ceil(after / kFrame + 1e-9) * kFrame; }
+    double nextVsync(double after) const { return std::ceil(after / vsync + 1e-9) * vsync; }
     void runFor(PagePacer& pacer, PageView& view, double seconds, const std::function<void()>& afterTurn = {}) {
         const double end = t + seconds;
         while (t < end) {
@@ -139,14 +140,18 @@ TEST_F(PagePacing, AStoppedDirectorAsksForNothingAndStartsWithoutALeap) {
     EXPECT_NEAR(Director::instance().elapsedTime(), before, 1e-9) << "hidden time counted as game time";
 }
 
-TEST_F(PagePacing, AMovingSceneIsSteppedOnEveryAnimationFrame) {
+TEST_F(PagePacing, AMovingSceneIsSteppedOncePerFrameIntervalWhateverTheDisplayRate) {
     Sprite* mover = solid(10, 10, 5, 5);
     scene->addChild(mover);
     mover->runAction(RepeatForever::create(MoveBy::create(1, {10, 0})));
-    PagePacer pacer;
-    page.runFor(pacer, *view_, 2);
-    EXPECT_NEAR(double(pacer.steps()), 2 * 60, 2);
-    EXPECT_NEAR(Director::instance().elapsedTime(), 2.0, 2 * kFrame);
+    for (double hz : {60.0, 120.0}) {
+        PagePacer pacer;
+        page.vsync = 1 / hz;
+        const double before = Director::instance().elapsedTime();
+        page.runFor(pacer, *view_, 2);
+        EXPECT_NEAR(double(pacer.steps()), 2 * 60, 2) << hz << " Hz";
+        EXPECT_NEAR(Director::instance().elapsedTime() - before, 2.0, 2 * kFrame) << hz << " Hz";
+    }
 }
 
 TEST_F(PagePacing, GameTimeIsTheSameWhetherThePageSleepsOrStepsEveryFrame) {

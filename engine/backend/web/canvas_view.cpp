@@ -1,8 +1,10 @@
 // The page's canvas as the game's view: letterboxed at the game's aspect,
 // a backing store of CSS size times the device pixel ratio, laid out again
 // on resize and rotation; mouse, one finger and keys mapped like the
-// desktop window's.
+// desktop window's. A lost WebGL context pauses the game until the browser
+// gives it back; one that stays lost says so on the page.
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include "engine/director.h"
 #include "engine/node.h"
 #include "engine_backend/web.h"
+#include "page_state.h"
 #include "webgl_renderer.h"
 
 namespace engine::backend::web {
@@ -27,6 +30,28 @@ EM_JS(void, canvasRect, (double* out), {
     HEAPF64[out >> 3] = r.left;
     HEAPF64[(out >> 3) + 1] = r.top;
 });
+
+// A short line over the canvas while the picture is gone (null: none).
+EM_JS(void, pausedNotice, (const char* text), {
+    var box = document.getElementById('brindle-paused');
+    if (!text) {
+        if (box) box.hidden = true;
+        return;
+    }
+    if (!box) {
+        box = document.createElement('div');
+        box.id = 'brindle-paused';
+        box.setAttribute('role', 'status');
+        box.style.cssText = 'position:fixed;left:0;right:0;top:45%;text-align:center;color:#ccd;' +
+                            'font:16px sans-serif;padding:0 1em;pointer-events:none';
+        document.body.appendChild(box);
+    }
+    box.textContent = UTF8ToString(text);
+    box.hidden = false;
+});
+
+// A loss the browser mends at once is not worth a word.
+constexpr double kNoticeAfterMs = 1500;
 
 EM_JS(double, windowInnerWidth, (), { return window.innerWidth; });
 EM_JS(double, windowInnerHeight, (), { return window.innerHeight; });
@@ -63,6 +88,9 @@ public:
         emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
         emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
         emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
+        emscripten_set_webglcontextlost_callback(kCanvas, nullptr, true, nullptr);
+        emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, true, nullptr);
+        if (noticeTimer_) emscripten_clear_timeout(noticeTimer_);
         Director::instance().setWakeHandler(nullptr);
         renderer_.reset();
         emscripten_webgl_destroy_context(context_);
@@ -81,6 +109,8 @@ public:
         emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &CanvasView::onKey);
         emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &CanvasView::onKey);
         emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &CanvasView::onResize);
+        emscripten_set_webglcontextlost_callback(kCanvas, this, true, &CanvasView::onContextLost);
+        emscripten_set_webglcontextrestored_callback(kCanvas, this, true, &CanvasView::onContextRestored);
         layOut();
     }
 
@@ -210,6 +240,38 @@ private:
         return false;
     }
 
+    // True prevents the default, without which the browser never restores.
+    static EM_BOOL onContextLost(int, const void*, void* user) {
+        auto* self = static_cast<CanvasView*>(user);
+        self->renderer_->contextLost();
+        // Taps on a picture no one sees do not count.
+        self->events_.clear();
+        self->mouseDown_ = self->touching_ = false;
+        setPictureLost(true);
+        if (!self->noticeTimer_) self->noticeTimer_ = emscripten_set_timeout(&CanvasView::onStillLost, kNoticeAfterMs, self);
+        return true;
+    }
+
+    static void onStillLost(void* user) {
+        auto* self = static_cast<CanvasView*>(user);
+        self->noticeTimer_ = 0;
+        if (self->renderer_->lost())
+            pausedNotice("The game is paused: the browser took its picture away. Reload the page to go on.");
+    }
+
+    static EM_BOOL onContextRestored(int, const void*, void* user) {
+        auto* self = static_cast<CanvasView*>(user);
+        emscripten_webgl_make_context_current(self->context_);
+        if (!self->renderer_->restore() && self->renderer_->lost()) return true;  // no shader: stays paused
+        if (self->noticeTimer_) emscripten_clear_timeout(self->noticeTimer_);
+        self->noticeTimer_ = 0;
+        pausedNotice(nullptr);
+        // The size the canvas has now, and a whole frame.
+        self->layOut();
+        setPictureLost(false);
+        return true;
+    }
+
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_;
     Size points_;
     std::unique_ptr<WebGlRenderer> renderer_;
@@ -217,6 +279,7 @@ private:
     double cssW_ = 0, cssH_ = 0;
     bool mouseDown_ = false, touching_ = false;
     long finger_ = -1;
+    long noticeTimer_ = 0;
 };
 
 }  // namespace
@@ -230,6 +293,8 @@ std::unique_ptr<View> makeCanvasView(Size points) {
     attrs.stencil = false;
     attrs.antialias = false;
     attrs.premultipliedAlpha = false;
+    // Frames repaint only what changed (see webgl_renderer.h).
+    attrs.preserveDrawingBuffer = true;
     attrs.majorVersion = 1;
     attrs.minorVersion = 0;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attrs);

@@ -18,6 +18,7 @@
 #include "engine/director.h"
 #include "engine_backend/web.h"
 #include "page_pacer.h"
+#include "page_state.h"
 
 namespace engine::backend::web {
 
@@ -34,7 +35,7 @@ struct PageLoopState {
     std::function<double(double)> turn;
     std::vector<std::pair<int, std::function<double(double)>>> clients;
     int nextClient = 1;
-    long frameRequest = 0, timer = 0;
+    long timer = 0;
     bool framePending = false, timerPending = false, inTurn = false, wokeInTurn = false, running = false;
 };
 
@@ -76,7 +77,7 @@ void requestFrame() {
     }
     if (s.framePending) return;
     s.framePending = true;
-    s.frameRequest = emscripten_request_animation_frame(onAnimationFrame, nullptr);
+    emscripten_request_animation_frame(onAnimationFrame, nullptr);
 }
 
 void onTimer(void*) {
@@ -99,9 +100,21 @@ void schedule(double wait) {
     s.timer = emscripten_set_timeout(onTimer, std::max(0.0, wait * 1000.0 - kTimerLeadMs), nullptr);
 }
 
-EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-    if (visibilityFunction()) visibilityFunction()(e->hidden != 0);
+// The game is told "hidden" while the tab is hidden or the picture lost.
+bool tabHidden = false, pictureLost = false, told = false;
+
+void tellPaused() {
+    const bool paused = tabHidden || pictureLost;
+    if (paused != told && visibilityFunction()) {
+        told = paused;
+        visibilityFunction()(paused);
+    }
     wakePageLoop();
+}
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    tabHidden = e->hidden != 0;
+    tellPaused();
     return false;
 }
 
@@ -161,7 +174,14 @@ void removeLoopClient(int id) {
 
 void onPageHidden(std::function<void(bool hidden)> fn) {
     visibilityFunction() = std::move(fn);
+    told = false;
     emscripten_set_visibilitychange_callback(nullptr, false, onVisibility);
+    tellPaused();
+}
+
+void setPictureLost(bool lost) {
+    pictureLost = lost;
+    tellPaused();
 }
 
 namespace {

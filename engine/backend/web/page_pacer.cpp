@@ -24,7 +24,8 @@ double PagePacer::turn(double now) {
     const double interval = std::clamp(director.getAnimationInterval(), 0.001, 1.0);
     double due = director.secondsUntilNextStep();
     const double since = now - lastStep_;
-    if (stepped_ && since + kFrameSlack < due) {
+    // No step sooner than the frame interval, however fast the display.
+    if (stepped_ && since + kFrameSlack < std::max(due, interval)) {
         // Nothing can change yet: the step that follows covers the whole wait.
         waited_ = std::isinf(due) ? 0 : due;
         return due - since;

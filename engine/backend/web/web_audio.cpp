@@ -2,6 +2,8 @@
 // copied out of the wasm heap and decoded once; music and effects each have
 // a gain node. Browsers keep audio suspended until a gesture, so the page
 // resumes it on the first tap, click or key, and the music starts then.
+// A running context costs a phone CPU even in silence: while no music is
+// wanted and no effect sounds, it is suspended, and resumed to play.
 #include <emscripten.h>
 
 #include <map>
@@ -21,7 +23,8 @@ EM_JS(bool, audioStart, (), {
     if (!AC) return false;
     try {
         var ctx = new AC();
-        var audio = {ctx: ctx, buffers: {}, pending: {}, music: null, musicWanted: null};
+        var audio = {ctx: ctx, buffers: {}, pending: {}, music: null, musicWanted: null, unlocked: false,
+                     sounding: 0, idleTimer: null};
         audio.musicGain = ctx.createGain();
         audio.musicGain.connect(ctx.destination);
         audio.effectGain = ctx.createGain();
@@ -29,8 +32,25 @@ EM_JS(bool, audioStart, (), {
         Module.brindleAudio = audio;
         // A sound's end wakes the sleeping page loop (frame_loop.cpp).
         audio.ended = function() { if (Module._brindle_wake_loop) Module._brindle_wake_loop(); };
+        audio.play = function() {
+            clearTimeout(audio.idleTimer);
+            if (audio.unlocked && ctx.state === 'suspended') ctx.resume();
+        };
+        // A second of silence first: effects often come in runs.
+        audio.idle = function() {
+            clearTimeout(audio.idleTimer);
+            if (audio.sounding > 0 || audio.musicWanted || !audio.unlocked) return;
+            audio.idleTimer = setTimeout(function() {
+                if (audio.sounding === 0 && !audio.musicWanted && ctx.state === 'running') ctx.suspend();
+            }, 1000);
+        };
+        ctx.addEventListener('statechange', function() {
+            if (ctx.state !== 'running' || audio.unlocked) return;
+            audio.unlocked = true;
+            audio.idle();
+        });
         var unlock = function() {
-            if (ctx.state !== 'running') ctx.resume();
+            if (!audio.unlocked && ctx.state !== 'running') ctx.resume();
         };
         // A prevented touchstart does not count as a gesture; touchend does.
         ['touchend', 'mousedown', 'keydown'].forEach(function(type) {
@@ -56,13 +76,19 @@ EM_JS(void, audioWithBuffer, (const char* name, const uint8_t* bytes, int size, 
             source.buffer = buffer;
             source.loop = loop;
             source.connect(audio.musicGain);
-            source.onended = audio.ended;
+            source.onended = function() {
+                if (audio.music === source) audio.music = null;
+                audio.idle();
+                audio.ended();
+            };
+            audio.play();
             source.start();
             audio.music = source;
             return;
         }
         // Effects before the first gesture would all sound at once when it comes.
-        if (ctx.state !== 'running') return;
+        if (!audio.unlocked) return;
+        audio.play();
         var effect = ctx.createBufferSource();
         effect.buffer = buffer;
         effect.playbackRate.value = pitch > 0 ? pitch : 1;
@@ -77,7 +103,12 @@ EM_JS(void, audioWithBuffer, (const char* name, const uint8_t* bytes, int size, 
         }
         tail.connect(audio.effectGain);
         effect.connect(g);
-        effect.onended = audio.ended;
+        audio.sounding++;
+        effect.onended = function() {
+            audio.sounding--;
+            audio.idle();
+            audio.ended();
+        };
         effect.start();
     };
     if (audio.buffers[key]) return play(audio.buffers[key]);
@@ -111,6 +142,8 @@ EM_JS(void, audioWantMusic, (const char* name), {
         audio.music.stop();
         audio.music = null;
     }
+    if (name) audio.play();
+    else audio.idle();
 });
 
 // Music whose file is still empty because the page loads it after the

@@ -2,9 +2,13 @@
 // hands out. Colours are straight (not premultiplied) alpha, as on desktop.
 #include "webgl_renderer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
+#include "engine/services.h"
 #include "triangle_check.h"
 
 namespace engine::backend::web {
@@ -41,7 +45,18 @@ void main() {
 struct GlTexture {
     GLuint id = 0;
     bool opaque = false;  // every pixel has alpha 255
+    int width = 0, height = 0;
+    // What a restored context makes it from: the asset file, or, for
+    // pictures made at run time (text, a fetched icon), their pixels.
+    std::string file;
+    std::vector<uint8_t> pixels;
 };
+
+// Every texture alive, whichever renderer made it (a page has one context).
+std::unordered_set<GlTexture*>& liveTextures() {
+    static std::unordered_set<GlTexture*> all;
+    return all;
+}
 
 bool allOpaque(const Image& image) {
     for (size_t i = 3; i < image.rgba.size(); i += 4)
@@ -51,8 +66,28 @@ bool allOpaque(const Image& image) {
 
 void destroyGlTexture(void* p) {
     auto* t = static_cast<GlTexture*>(p);
+    liveTextures().erase(t);
     if (t->id) glDeleteTextures(1, &t->id);
     delete t;
+}
+
+// A few at most: a context may keep reporting its loss.
+void clearGlErrors() {
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
+// The pixels a texture is made from again.
+bool sourcePixels(const GlTexture& t, std::vector<uint8_t>& out) {
+    if (t.file.empty()) {
+        out = t.pixels;
+        return !out.empty();
+    }
+    std::vector<uint8_t> bytes = FileUtils::instance().getDataFromFile(t.file);
+    std::optional<Image> image = bytes.empty() ? std::nullopt : decodeImage(bytes.data(), bytes.size());
+    if (!image || image->width != t.width || image->height != t.height) return false;
+    out = std::move(image->rgba);
+    return true;
 }
 
 GLuint compile(GLenum kind, const char* source) {
@@ -113,9 +148,11 @@ GLuint upload(int w, int h, const uint8_t* rgba) {
 
 }  // namespace
 
-WebGlRenderer::WebGlRenderer(Size points) : points_(points) {
+WebGlRenderer::WebGlRenderer(Size points) : points_(points) { makeGlObjects(); }
+
+bool WebGlRenderer::makeGlObjects() {
     program_ = link();
-    if (!program_) return;
+    if (!program_) return false;
     glUseProgram(program_);
     projection_ = glGetUniformLocation(program_, "uPoints");
     glUniform2f(projection_, points_.width, points_.height);
@@ -133,10 +170,47 @@ WebGlRenderer::WebGlRenderer(Size points) : points_(points) {
     static const uint8_t white[4] = {255, 255, 255, 255};
     white_ = upload(1, 1, white);
     glEnable(GL_BLEND);
+    blending_ = true;
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    scissoring_ = false;
     glActiveTexture(GL_TEXTURE0);
+    return white_ != 0;
+}
+
+void WebGlRenderer::contextLost() {
+    lost_ = true;
+    kept_ = false;
+    vertices_.clear();
+    indices_.clear();
+    // Deleting on a lost context frees only the names the GL layer keeps.
+    for (GlTexture* t : liveTextures()) {
+        if (t->id) glDeleteTextures(1, &t->id);
+        t->id = 0;
+    }
+    if (white_) glDeleteTextures(1, &white_);
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (ibo_) glDeleteBuffers(1, &ibo_);
+    if (program_) glDeleteProgram(program_);
+    white_ = vbo_ = ibo_ = program_ = 0;
+    // The loss itself is reported once as an error; it is not this code's.
+    clearGlErrors();
+}
+
+bool WebGlRenderer::restore() {
+    if (!lost_) return true;
+    clearGlErrors();
+    if (!makeGlObjects()) return false;
+    lost_ = false;
+    bool all = true;
+    std::vector<uint8_t> rgba;
+    for (GlTexture* t : liveTextures()) {
+        t->id = sourcePixels(*t, rgba) ? upload(t->width, t->height, rgba.data()) : 0;
+        all = all && t->id != 0;
+    }
+    return all;
 }
 
 WebGlRenderer::~WebGlRenderer() {
@@ -149,16 +223,70 @@ WebGlRenderer::~WebGlRenderer() {
 void WebGlRenderer::setBufferSize(int width, int height) {
     bufferW_ = width > 0 ? width : 1;
     bufferH_ = height > 0 ? height : 1;
+    // Resizing the canvas cleared its buffer.
+    kept_ = false;
 }
 
-void WebGlRenderer::beginFrame(const Color4& clear) {
+void WebGlRenderer::startFrame() {
     vertices_.clear();
     indices_.clear();
     batchTexture_ = 0;
     callsThisFrame_ = 0;
     glViewport(0, 0, bufferW_, bufferH_);
+}
+
+void WebGlRenderer::beginFrame(const Color4& clear) {
+    startFrame();
+    if (scissoring_) {
+        glDisable(GL_SCISSOR_TEST);
+        scissoring_ = false;
+    }
     glClearColor(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+}
+
+bool WebGlRenderer::beginPartialFrame() {
+    if (!kept_ || lost_ || !program_) return false;
+    startFrame();
+    return true;
+}
+
+namespace {
+struct PixelBox {
+    int x0, y0, x1, y1;
+};
+
+// The buffer pixels an area of points touches, whole pixels around it.
+PixelBox pixelsOf(const Rect& area, Size points, int bufferW, int bufferH) {
+    const double sx = bufferW / double(points.width), sy = bufferH / double(points.height);
+    PixelBox b{int(std::floor(area.minX() * sx)), int(std::floor(area.minY() * sy)),
+               int(std::ceil(area.maxX() * sx)), int(std::ceil(area.maxY() * sy))};
+    b.x0 = std::clamp(b.x0, 0, bufferW);
+    b.x1 = std::clamp(b.x1, b.x0, bufferW);
+    b.y0 = std::clamp(b.y0, 0, bufferH);
+    b.y1 = std::clamp(b.y1, b.y0, bufferH);
+    return b;
+}
+}  // namespace
+
+void WebGlRenderer::repaintArea(const Rect& area, const Color4& clear) {
+    flush();
+    const PixelBox b = pixelsOf(area, points_, bufferW_, bufferH_);
+    if (!scissoring_) {
+        glEnable(GL_SCISSOR_TEST);
+        scissoring_ = true;
+    }
+    // Both origins are bottom-left.
+    glScissor(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+    glClearColor(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+Rect WebGlRenderer::paintedArea(const Rect& area) const {
+    const PixelBox b = pixelsOf(area, points_, bufferW_, bufferH_);
+    const double px = points_.width / double(bufferW_), py = points_.height / double(bufferH_);
+    const float x0 = float(b.x0 * px), y0 = float(b.y0 * py);
+    return Rect(x0, y0, float(b.x1 * px) - x0, float(b.y1 * py) - y0);
 }
 
 GLuint WebGlRenderer::textureId(const Texture* texture, bool& opaque) const {
@@ -215,10 +343,16 @@ void WebGlRenderer::flush() {
 
 void WebGlRenderer::endFrame() {
     flush();
+    if (scissoring_) {
+        glDisable(GL_SCISSOR_TEST);
+        scissoring_ = false;
+    }
     callsLastFrame_ = callsThisFrame_;
+    kept_ = !lost_ && program_ != 0;
 }
 
 bool WebGlRenderer::readPixels(Image& out) {
+    if (lost_) return false;
     flush();
     Image image;
     image.width = bufferW_;
@@ -237,13 +371,22 @@ bool WebGlRenderer::readPixels(Image& out) {
 }
 
 Texture* WebGlRenderer::createTexture(const Image& image, const std::string& file) {
-    if (!program_ || image.empty() || image.rgba.size() < size_t(image.width) * size_t(image.height) * 4) return nullptr;
-    GLint most = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
-    if (image.width > most || image.height > most) return nullptr;
-    GLuint id = upload(image.width, image.height, image.rgba.data());
-    if (!id) return nullptr;
-    auto* texture = new Texture(image.width, image.height, new GlTexture{id, allOpaque(image)}, file);
+    const size_t bytes = size_t(image.width) * size_t(image.height) * 4;
+    if ((!program_ && !lost_) || image.empty() || image.rgba.size() < bytes) return nullptr;
+    GLuint id = 0;
+    if (!lost_) {
+        GLint most = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
+        if (image.width > most || image.height > most) return nullptr;
+        id = upload(image.width, image.height, image.rgba.data());
+        if (!id) return nullptr;
+    }
+    auto* handle = new GlTexture{id, allOpaque(image), image.width, image.height, {}, {}};
+    // An asset is read again from its file; anything else keeps its pixels.
+    if (!file.empty() && FileUtils::instance().isFileExist(file)) handle->file = file;
+    else handle->pixels.assign(image.rgba.begin(), image.rgba.begin() + std::ptrdiff_t(bytes));
+    liveTextures().insert(handle);
+    auto* texture = new Texture(image.width, image.height, handle, file);
     texture->destroyHandle = &destroyGlTexture;
     return texture;
 }

@@ -1,6 +1,14 @@
 // The engine's Renderer on WebGL 1: one shader (position, texture
 // coordinate, vertex colour), triangles batched per texture through one
-// vertex and one index buffer. Private to the engine library.
+// vertex and one index buffer. The drawing buffer is preserved, so a frame
+// repaints only its changed areas, each scissored to whole buffer pixels.
+// Drawing into a framebuffer at the game's 1080 x 1920 points instead would
+// still cost one full-screen textured quad to present every changed frame,
+// which is what drawing everything costs (bench/web_run measures both), and
+// would resample the picture to the device's pixels.
+// A lost context draws nothing; restore() makes the GL objects again,
+// every live texture from its asset file or from the pixels kept for it.
+// Private to the engine library.
 #pragma once
 
 #include <GLES2/gl2.h>
@@ -25,6 +33,10 @@ public:
     void setBufferSize(int width, int height);
     Size surfaceSize() const override { return points_; }
     void beginFrame(const Color4& clear) override;
+    // Partial frames need the last frame in the buffer at its present size.
+    bool beginPartialFrame() override;
+    void repaintArea(const Rect& area, const Color4& clear) override;
+    Rect paintedArea(const Rect& area) const override;
     void drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount,
                        const int* indices, int indexCount) override;
     void endFrame() override;
@@ -36,12 +48,22 @@ public:
     // Every GL draw call since the page started (idle frames add none).
     uint64_t drawCallsTotal() const { return callsTotal_; }
 
+    // The context is gone: nothing is drawn, textures made meanwhile wait.
+    void contextLost();
+    // The context is back (and current): shader, buffers and every live
+    // texture made again; the next frame must be whole. False when the
+    // shader or a texture could not be made (that texture draws nothing).
+    bool restore();
+    bool lost() const { return lost_; }
+
 private:
     struct GpuVertex {
         float x, y, u, v;
         uint8_t r, g, b, a;
     };
     void flush();
+    bool makeGlObjects();
+    void startFrame();
     GLuint textureId(const Texture* texture, bool& opaque) const;
 
     Size points_;
@@ -49,7 +71,9 @@ private:
     GLuint program_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
     GLint projection_ = -1;
     GLuint batchTexture_ = 0;
-    bool batchOpaque_ = false, blending_ = true;
+    bool batchOpaque_ = false, blending_ = true, lost_ = false;
+    // The buffer holds the last frame drawn (at this size, in this context).
+    bool kept_ = false, scissoring_ = false;
     std::vector<GpuVertex> vertices_;
     std::vector<uint16_t> indices_;
     int callsThisFrame_ = 0, callsLastFrame_ = 0;

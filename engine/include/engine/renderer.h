@@ -69,6 +69,10 @@ public:
     // outside the areas keeps the last frame's colour. False: whole frames only.
     virtual bool beginPartialFrame() { return false; }
     virtual void repaintArea(const Rect& area, const Color4& clear) { (void)area; (void)clear; }
+    // The points repaintArea(area) really fills: the area grown to the
+    // renderer's whole pixels, where those are larger than a point's. Every
+    // run that can touch them is drawn again there.
+    virtual Rect paintedArea(const Rect& area) const { return area; }
     // Reads the last finished frame back as RGBA8; false on failure.
     virtual bool readPixels(Image& out) = 0;
     // Makes a texture from pixels; null on failure. The caller owns the

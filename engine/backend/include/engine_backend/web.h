@@ -106,7 +106,8 @@ void runDirectorOnPage(std::function<void()> firstFrame);
 // For benchmarks; the frames are not shown.
 double timeWholeFrames(int count);
 // Calls fn(true) when the page is hidden (another tab, the phone locked)
-// and fn(false) when it is shown again.
+// or its WebGL context is lost, and fn(false) once it is shown with its
+// picture back.
 void onPageHidden(std::function<void(bool hidden)> fn);
 
 }  // namespace engine::backend::web
