@@ -24,8 +24,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-// Hooks for bench/run's start-up and idle measurements: end after N frames,
-// or go to the background after N frames as minimising the window does.
+// A hook for bench/run's start-up measurement: end after N frames.
 long framesFromEnv(const char* name) {
     const char* v = std::getenv(name);
     return v ? std::max(0L, std::strtol(v, nullptr, 10)) : 0;
@@ -107,14 +106,12 @@ int runWindowed(const CommandLine& options, const RuntimeConfig& config) {
     }
 
     const long exitAfter = framesFromEnv("BRINDLECAP_EXIT_AFTER_FRAMES");
-    const long backgroundAfter = framesFromEnv("BRINDLECAP_BACKGROUND_AFTER_FRAMES");
     auto bench = BenchScript::fromEnvironment();
     long turns = 0;
     engine::FrameLoop loop;
     while (loop.turn()) {
         ++turns;
         if (exitAfter > 0 && turns >= exitAfter) break;
-        if (backgroundAfter > 0 && turns == backgroundAfter) brindlecapApp()->applicationDidEnterBackground();
         if (bench) bench->afterTurn(loop);
         loop.wait();
     }

@@ -183,7 +183,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int brindle_partial_frame_difference() {
     director.drawFrame();
     if (!view->renderer().readPixels(whole) || whole.rgba.size() != partial.rgba.size()) return -2;
     int differing = 0;
-    for (size_t i = 0; i < whole.rgba.size(); i += 4)
+    size_t compared = 0;
+    for (size_t i = 0; i < whole.rgba.size(); i += 4, ++compared)
         if (std::memcmp(&whole.rgba[i], &partial.rgba[i], 3) != 0) ++differing;
+    // A comparison that skipped pixels would pass for any picture.
+    if (compared == 0 || compared != size_t(whole.width) * size_t(whole.height)) return -2;
     return differing;
 }
