@@ -85,6 +85,10 @@ TEST_P(BlockedStartTest, IsRefusedWithOneLineNamingTheFile) {
     } else if (runner == unprivileged::Runner::ChildAsNobody) {
         GTEST_SKIP() << "no file mode in this case: ThisUser covers it for every user";
     }
+    if (runner == unprivileged::Runner::ChildAsNobody &&
+        !unprivileged::run(runner, [] { return access(BRINDLECAP_EXE, X_OK) == 0 ? "" : "no"; }).empty())
+        GTEST_SKIP() << "nobody cannot reach " << BRINDLECAP_EXE
+                     << " (a folder on its way is private); the ThisUser case covers this for a player";
     char pattern[] = "/tmp/brindle-blocked-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const fs::path dir = pattern, data = dir / "data", outside = dir / "outside";
