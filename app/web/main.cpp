@@ -5,10 +5,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <emscripten.h>
 
 #include "app/GameApp.h"
 #include "app/SeededRandom.h"
 #include "engine/director.h"
+#include "engine/sprite.h"
 #include "engine_backend/web.h"
 #include "engine_backend/web_gamepads.h"
 #include "page_options.h"
@@ -66,21 +71,14 @@ void installServices(const PageOptions& options) {
     platform::setJavaSide(platform::makeWebHost(web::openLocalStorageStore("brindlecap-host:", refused), page));
 }
 
-}  // namespace
-
-int main() {
-    const PageOptions options = pageOptionsFromQuery(web::pageQuery());
-    for (auto& problem : options.problems) std::fprintf(stderr, "brindlecap: ignored %s\n", problem.c_str());
-    installServices(options);
-    GameApp::setViewFactory([](const std::string&) { return web::makeCanvasView({kCanvasWidth, kCanvasHeight}); });
-
+// The start is cut into short steps, each its own task of the page, so a
+// slow phone's page answers between them: the services, the canvas and its
+// GL program, each of the first screen's pictures, then the game. A picture made
+// into a texture here is the one the menu asks for by name.
+void launch(void*) {
     brindlecapLibraryLoad();
     brindlecapApp()->initGLContextAttrs();
     brindlecapApp()->applicationDidFinishLaunching();
-    if (!engine::Director::instance().getView()) {
-        web::showPageError("This browser cannot show the game: WebGL is not available.");
-        return 1;
-    }
     web::onPageHidden([](bool hidden) {
         if (auto* app = brindlecapApp()) {
             if (hidden) app->applicationDidEnterBackground();
@@ -91,5 +89,48 @@ int main() {
     // finished fetches wake it.
     web::runDirectorOnPage(web::markPageReady);
     web::listenForGamepads();  // gamepads: polled on the page loop while one is connected
+}
+
+// Only the first asset pack is in when the game starts: these are the
+// menu's pictures.
+std::vector<std::string> firstPictures() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(kAssetsDir, ec)) {
+        if (entry.is_regular_file(ec) && entry.path().extension() == ".png")
+            names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void warmPictures(void*) {
+    static std::vector<std::string> left = firstPictures();
+    if (left.empty()) {
+        launch(nullptr);
+        return;
+    }
+    engine::TextureCache::instance().addImage(left.back());
+    left.pop_back();
+    emscripten_async_call(warmPictures, nullptr, 0);
+}
+
+void makeCanvas(void*) {
+    auto view = web::makeCanvasView({kCanvasWidth, kCanvasHeight});
+    if (!view) {
+        web::showPageError("This browser cannot show the game: WebGL is not available.");
+        return;
+    }
+    engine::Director::instance().setView(std::move(view));
+    emscripten_async_call(warmPictures, nullptr, 0);
+}
+
+}  // namespace
+
+int main() {
+    const PageOptions options = pageOptionsFromQuery(web::pageQuery());
+    for (auto& problem : options.problems) std::fprintf(stderr, "brindlecap: ignored %s\n", problem.c_str());
+    installServices(options);
+    emscripten_async_call(makeCanvas, nullptr, 0);
     return 0;
 }

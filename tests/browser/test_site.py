@@ -247,7 +247,8 @@ class AudioTest(SiteTest):
         self.game.wait_until(lambda s: s["screen"] == "MainMenu", 20, "menu")
         self.browser.pump(0.5)
         audio = "Module.brindleAudio"
-        self.assertEqual(self.browser.js(f"{audio}.ctx.state"), "suspended")
+        # No context, so no audio device held, until a gesture could let it sound.
+        self.assertIsNone(self.browser.js(f"{audio}.ctx"))
         self.assertEqual(self.browser.js(f"{audio}.musicWanted"), "/assets/bgm_bk.mp3")
         # A tap on an empty part of the canvas is the page's first gesture.
         self.game.tap_point((540, 1800))

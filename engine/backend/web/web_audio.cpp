@@ -21,45 +21,84 @@ namespace {
 EM_JS(bool, audioStart, (), {
     var AC = window.AudioContext || window.webkitAudioContext;
     if (!AC) return false;
-    try {
-        var ctx = new AC();
-        var audio = {ctx: ctx, buffers: {}, pending: {}, music: null, musicWanted: null, unlocked: false,
-                     sounding: 0, idleTimer: null};
+    // The context is made at the first gesture, not here: until then it
+    // could not sound anyway, and making one opens the audio device, a
+    // tenth of a second of the page's start on a slow phone.
+    var audio = {ctx: null, buffers: {}, pending: {}, undecoded: [], music: null, musicWanted: null,
+                 unlocked: false, sounding: 0, idleTimer: null};
+    Module.brindleAudio = audio;
+    // A sound's end wakes the sleeping page loop (frame_loop.cpp).
+    audio.ended = function() { if (Module._brindle_wake_loop) Module._brindle_wake_loop(); };
+    audio.play = function() {
+        clearTimeout(audio.idleTimer);
+        var ctx = audio.ctx;
+        if (ctx && audio.unlocked && ctx.state === 'suspended') ctx.resume();
+    };
+    // A second of silence first: effects often come in runs.
+    audio.idle = function() {
+        clearTimeout(audio.idleTimer);
+        if (audio.sounding > 0 || audio.musicWanted || !audio.unlocked) return;
+        audio.idleTimer = setTimeout(function() {
+            var ctx = audio.ctx;
+            if (audio.sounding === 0 && !audio.musicWanted && ctx.state === 'running') ctx.suspend();
+        }, 1000);
+    };
+    audio.decode = function(key, copy) {
+        // Before the first gesture there is no context to decode with yet.
+        if (!audio.ctx) {
+            audio.undecoded.push([key, copy]);
+            return;
+        }
+        var done = function(buffer) {
+            audio.buffers[key] = buffer;
+            var waiting = audio.pending[key] || [];
+            delete audio.pending[key];
+            waiting.forEach(function(f) { f(buffer); });
+        };
+        var failed = function() { delete audio.pending[key]; };
+        try {
+            var promise = audio.ctx.decodeAudioData(copy, done, failed);
+            if (promise && promise.catch) promise.catch(failed);
+        } catch (e) {
+            failed();
+        }
+    };
+    var unlocked = function() {
+        if (audio.unlocked) return;
+        audio.unlocked = true;
+        audio.idle();
+    };
+    var make = function() {
+        var ctx;
+        try {
+            ctx = new AC();
+        } catch (e) {
+            return;
+        }
+        audio.ctx = ctx;
         audio.musicGain = ctx.createGain();
         audio.musicGain.connect(ctx.destination);
         audio.effectGain = ctx.createGain();
         audio.effectGain.connect(ctx.destination);
-        Module.brindleAudio = audio;
-        // A sound's end wakes the sleeping page loop (frame_loop.cpp).
-        audio.ended = function() { if (Module._brindle_wake_loop) Module._brindle_wake_loop(); };
-        audio.play = function() {
-            clearTimeout(audio.idleTimer);
-            if (audio.unlocked && ctx.state === 'suspended') ctx.resume();
-        };
-        // A second of silence first: effects often come in runs.
-        audio.idle = function() {
-            clearTimeout(audio.idleTimer);
-            if (audio.sounding > 0 || audio.musicWanted || !audio.unlocked) return;
-            audio.idleTimer = setTimeout(function() {
-                if (audio.sounding === 0 && !audio.musicWanted && ctx.state === 'running') ctx.suspend();
-            }, 1000);
-        };
         ctx.addEventListener('statechange', function() {
-            if (ctx.state !== 'running' || audio.unlocked) return;
-            audio.unlocked = true;
-            audio.idle();
+            if (ctx.state === 'running') unlocked();
         });
-        var unlock = function() {
-            if (!audio.unlocked && ctx.state !== 'running') ctx.resume();
-        };
-        // A prevented touchstart does not count as a gesture; touchend does.
-        ['touchend', 'mousedown', 'keydown'].forEach(function(type) {
-            window.addEventListener(type, unlock, true);
-        });
-        return true;
-    } catch (e) {
-        return false;
-    }
+        var waiting = audio.undecoded;
+        audio.undecoded = [];
+        waiting.forEach(function(w) { audio.decode(w[0], w[1]); });
+    };
+    var unlock = function() {
+        if (!audio.ctx) make();
+        var ctx = audio.ctx;
+        if (!ctx) return;
+        if (ctx.state === 'running') unlocked();
+        else if (!audio.unlocked) ctx.resume();
+    };
+    // A prevented touchstart does not count as a gesture; touchend does.
+    ['touchend', 'mousedown', 'keydown'].forEach(function(type) {
+        window.addEventListener(type, unlock, true);
+    });
+    return true;
 });
 
 // Decodes the bytes once per name, then calls use(buffer).
@@ -119,20 +158,7 @@ EM_JS(void, audioWithBuffer, (const char* name, const uint8_t* bytes, int size, 
     if (size <= 0) return;
     audio.pending[key] = [play];
     // decodeAudioData takes the buffer over: hand it a copy, never the heap.
-    var copy = HEAPU8.slice(bytes, bytes + size).buffer;
-    var done = function(buffer) {
-        audio.buffers[key] = buffer;
-        var waiting = audio.pending[key] || [];
-        delete audio.pending[key];
-        waiting.forEach(function(f) { f(buffer); });
-    };
-    var failed = function() { delete audio.pending[key]; };
-    try {
-        var promise = audio.ctx.decodeAudioData(copy, done, failed);
-        if (promise && promise.catch) promise.catch(failed);
-    } catch (e) {
-        failed();
-    }
+    audio.decode(key, HEAPU8.slice(bytes, bytes + size).buffer);
 });
 
 EM_JS(void, audioWantMusic, (const char* name), {

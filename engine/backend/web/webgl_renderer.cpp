@@ -375,8 +375,9 @@ Texture* WebGlRenderer::createTexture(const Image& image, const std::string& fil
     if ((!program_ && !lost_) || image.empty() || image.rgba.size() < bytes) return nullptr;
     GLuint id = 0;
     if (!lost_) {
-        GLint most = 0;
-        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
+        // A limit of the context, asked once: each question waits on the GPU process.
+        static GLint most = 0;
+        if (most <= 0) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
         if (image.width > most || image.height > most) return nullptr;
         id = upload(image.width, image.height, image.rgba.data());
         if (!id) return nullptr;
