@@ -12,7 +12,9 @@ run (bench/web_run builds both and starts the X server):
   CPU          CPU seconds per wall second summed over every browser process
                (phone profile, medians of three): the waiting Order board,
                with its music and with the music off, against a blank page,
-               and the animated menu against a minimal
+               and with its music against a blank page looping the same music
+               through Web Audio (what music costs any page), and the
+               animated menu against a minimal
                WebGL page that draws one full-screen textured quad per
                animation frame at the game's backing size (what redrawing
                everything costs); beside it the same minimal page keeping its
@@ -163,6 +165,23 @@ requestAnimationFrame(frame);
 </script></html>""".encode()
 
 PHONE = dict(width=390, height=844, scale=3, mobile=True)
+# A blank page that loops the game's music as the game does (one Web Audio
+# context, a gain node), started by a tap: what playing music costs a page.
+MUSIC_PAGE = b"""<!doctype html><html lang=en><title>music</title><body style="margin:0;height:100vh"><script>
+const start = () => {
+  if (window.brindleMusic) return;
+  const ctx = new AudioContext(), gain = ctx.createGain();
+  gain.connect(ctx.destination);
+  window.brindleMusic = {ctx: ctx, playing: false};
+  fetch('/bench/music.mp3').then((r) => r.arrayBuffer()).then((bytes) => ctx.decodeAudioData(bytes)).then((buffer) => {
+    const source = ctx.createBufferSource();
+    source.buffer = buffer; source.loop = true; source.connect(gain); source.start();
+    window.brindleMusic.playing = true;
+  });
+};
+addEventListener('touchend', start); addEventListener('mousedown', start);
+</script></body></html>"""
+
 
 rows = []
 site_gz = sum(gz(n) for n in DOWNLOADED)
@@ -215,6 +234,15 @@ try:
         b.open(server.url("/bench/blank.html"))
         b.pump(2)
         blank_cpu = cpu_share(b)
+    with open(os.path.join(os.path.dirname(os.path.abspath(site)), "assets", "bgm_bk.mp3"), "rb") as f:
+        server.add("/bench/music.mp3", "audio/mpeg", f.read())
+    server.add("/bench/music.html", "text/html", MUSIC_PAGE)
+    with Browser(**PHONE) as b:
+        b.open(server.url("/bench/music.html"))
+        b.tap(100, 100)
+        b.wait_for("window.brindleMusic && window.brindleMusic.playing && window.brindleMusic.ctx.state === 'running'", 30)
+        b.pump(2)
+        music_cpu = cpu_share(b)
     with Browser(**PHONE) as b:
         g = Game(b)
         b.open(server.url("/?seed=1&feed=" + server.url("/feed/notjson")))
@@ -254,6 +282,8 @@ try:
                  menu_busy * 1000, idle_busy / menu_busy))
     rows.append(("waiting Order board, CPU s per s", waiting_cpu, "blank page, CPU s per s", blank_cpu,
                  waiting_cpu / blank_cpu))
+    rows.append(("waiting Order board, CPU s per s", waiting_cpu, "blank page looping the music", music_cpu,
+                 waiting_cpu / music_cpu))
     rows.append(("waiting Order board, music off", quiet_cpu, "blank page, CPU s per s", blank_cpu,
                  quiet_cpu / blank_cpu))
     rows.append(("animated menu, CPU s per s", menu_cpu, f"one quad a frame, {quad_w} x {quad_h}",
