@@ -82,6 +82,17 @@ class EngineTest(unittest.TestCase):
         self.game.wait_ready()
         self.assertEqual(self.browser.js("localStorage.getItem('UDKEY_O_BEST_LEVEL')"), "int:2")
 
+    def test_the_first_click_starts_the_music(self):
+        self.load()
+        self.game.wait_until(lambda s: s["screen"] == "MainMenu", 30, "the menu")
+        audio = "Module.brindleAudio"
+        self.assertIsNone(self.browser.js(f"{audio}.ctx"))
+        # An empty part of the canvas: the click is only the page's first gesture.
+        self.game.tap_point((540, 1800))
+        # Started, not necessarily sounding: headless Firefox here has no audio
+        # device, and its context stays suspended with or without a gesture.
+        self.browser.wait_for(f"{audio}.ctx !== null && {audio}.music !== null", 20)
+
     def test_the_language_comes_from_the_address(self):
         self.load("seed=1&lang=ja")
         self.game.wait_until(lambda s: any("\u9806\u756a\u3092" in t for t in s["texts"]), 30, "the Japanese menu")
