@@ -177,7 +177,44 @@ bool WebGlRenderer::makeGlObjects() {
     glDisable(GL_SCISSOR_TEST);
     scissoring_ = false;
     glActiveTexture(GL_TEXTURE0);
-    return white_ != 0;
+    if (!white_) return false;
+    warmPipelines();
+    return true;
+}
+
+// A GL (SwiftShader, a phone's driver) builds its code for each state at the
+// state's first draw. Drawn here on a pixel of its own, while the start goes
+// on, that work is not waited for in the first frame; the target has the
+// drawing buffer's format (no alpha), which is what the code is built for.
+void WebGlRenderer::warmPipelines() {
+    GLuint target = 0, fbo = 0;
+    glGenTextures(1, &target);
+    glBindTexture(GL_TEXTURE_2D, target);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 1, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+    // WebGL promises only RGBA targets: without this one, no warming and no error left behind.
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        glViewport(0, 0, 1, 1);
+        glBindTexture(GL_TEXTURE_2D, white_);
+        // One triangle over the whole (one-pixel) view, so the pixel is drawn.
+        const float w = 2 * points_.width, h = 2 * points_.height;
+        const GpuVertex corner[3] = {{0, 0, 0, 0, 255, 255, 255, 128}, {w, 0, 1, 0, 255, 255, 255, 128},
+                                     {0, h, 0, 1, 255, 255, 255, 128}};
+        const uint16_t order[3] = {0, 1, 2};
+        glBufferData(GL_ARRAY_BUFFER, sizeof corner, corner, GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof order, order, GL_STREAM_DRAW);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_BLEND);
+        glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
+        glEnable(GL_BLEND);
+        glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &target);
+    glFlush();
 }
 
 void WebGlRenderer::contextLost() {

@@ -63,6 +63,7 @@ private:
     };
     void flush();
     bool makeGlObjects();
+    void warmPipelines();
     void startFrame();
     GLuint textureId(const Texture* texture, bool& opaque) const;
 
