@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "app/GameApp.h"
@@ -80,6 +81,19 @@ std::string buttons() {
                ",\"at\":" + centre(item) + ",\"opacity\":" + std::to_string(menuOpacity) + "}";
         first = false;
     }
+    return out + "]";
+}
+
+// The picture files the running scene shows, each once. A sprite whose
+// picture could not be made into a texture has none, and is not here.
+std::string pictureFiles() {
+    std::set<std::string> files;
+    for (auto* n : sceneq::findAll([](engine::Node* n) { return dynamic_cast<engine::Sprite*>(n) != nullptr; })) {
+        auto* sprite = static_cast<engine::Sprite*>(n);
+        if (sceneq::isShown(sprite) && !sprite->textureFile().empty()) files.insert(sprite->textureFile());
+    }
+    std::string out = "[";
+    for (const auto& f : files) out += (out.size() > 1 ? "," : "") + quoted(f);
     return out + "]";
 }
 
@@ -162,7 +176,8 @@ extern "C" const char* brindle_probe() {
            ",\"frames\":" + std::to_string(director.frameCount()) +
            ",\"drawn\":" + std::to_string(director.framesDrawn()) +
            ",\"pendingCommit\":" + (NotificationOption::getPendingChoice() ? "true" : "false") +
-           ",\"focused\":" + focused() + ",\"buttons\":" + buttons() + ",\"texts\":" + texts() + gameDetails() + promotion() + sliderDetails() + "}";
+           ",\"focused\":" + focused() + ",\"buttons\":" + buttons() + ",\"texts\":" + texts() +
+           ",\"shownPictures\":" + pictureFiles() + gameDetails() + promotion() + sliderDetails() + "}";
     return json.c_str();
 }
 

@@ -135,6 +135,17 @@ class MenuTest(SiteTest):
                     " done(Array.from(x.getImageData(0, 0, 64, 114).data.filter((v, i) => i % 4 == 0))); }))")
                 self.assertGreater(len(set(shot)), 20)
 
+    def test_every_picture_of_the_menu_is_shown_from_its_file(self):
+        # The first asset pack is listed by hand; a picture the menu is built
+        # with that is not in it leaves its sprite without one for good.
+        self.load()
+        s = self.game.wait_until(
+            lambda s: s["screen"] == "MainMenu" and "icon_background_star.png" in s["shownPictures"]
+            and "bg_menu_hint_base.png" in s["shownPictures"], 20, "the stars and the hint plates")
+        # Music and effects are on in a new browser: their "on" buttons show.
+        self.assertTrue({"btn_order.png", "btn_position.png", "btn_matrix.png", "btn_notification.png",
+                         "btn_bgm_on.png", "btn_se_on.png"} <= set(s["shownPictures"]), s["shownPictures"])
+
     def test_rotation_lays_the_canvas_out_again(self):
         self.load()
         self.game.wait_until(lambda s: s["screen"] == "MainMenu", 20, "menu")
