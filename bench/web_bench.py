@@ -262,7 +262,7 @@ try:
         g.tap_button("btn_bgm_on.png")
         g.open_screen("btn_order.png", "PlayOrder")
         g.wait_until(lambda s: s.get("gameState") == 1, 30, "the Order board")
-        b.wait_for("Module.brindleAudio.ctx.state === 'suspended'", 30)
+        b.wait_for("Module.brindleAudio.ctx.state === 'suspended' && Module.brindleAudio.musicCtx.state === 'suspended'", 30)
         b.pump(1)
         quiet_cpu = cpu_share(b)
     quad_cpu = {}

@@ -92,6 +92,9 @@ class EngineTest(unittest.TestCase):
         # Started, not necessarily sounding: headless Firefox here has no audio
         # device, and its context stays suspended with or without a gesture.
         self.browser.wait_for(f"{audio}.ctx !== null && {audio}.music !== null", 20)
+        if ENGINE != "firefox":
+            # Each context must be let start by that one click: a later tap could not start the music's.
+            self.browser.wait_for(f"{audio}.ctx.state === 'running' && {audio}.musicCtx.state === 'running'", 20)
 
     def test_the_language_comes_from_the_address(self):
         self.load("seed=1&lang=ja")

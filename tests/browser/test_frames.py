@@ -185,10 +185,24 @@ class SleepTest(FrameTest):
         # Music off: once the button's own sound has ended, nothing sounds.
         self.game.tap_button("btn_bgm_on.png")
         self.browser.wait_for(f"{audio}.unlocked && {audio}.musicWanted === null", 10)
-        self.browser.wait_for(f"{audio}.ctx.state === 'suspended'", 20)
+        self.browser.wait_for(f"{audio}.ctx.state === 'suspended' && {audio}.musicCtx.state === 'suspended'", 20)
         self.game.tap_button("btn_order.png")
         self.browser.wait_for(f"{audio}.ctx.state === 'running'", 10)
         self.browser.wait_for(f"{audio}.ctx.state === 'suspended'", 20)
+        self.assertEqual(self.browser.js(f"{audio}.musicCtx.state"), "suspended")
+
+    def test_music_plays_on_while_the_effects_context_rests(self):
+        self.load()
+        audio = "Module.brindleAudio"
+        self.game.tap_button("btn_order.png")
+        self.browser.wait_for(f"{audio}.music !== null && {audio}.musicCtx.state === 'running'", 20)
+        # The button's sound has ended: the quick context rests, the music's plays on.
+        self.browser.wait_for(f"{audio}.sounding === 0 && {audio}.ctx.state === 'suspended'", 20)
+        self.browser.pump(1.5)
+        self.assertEqual(self.browser.js(f"[{audio}.musicCtx.state, {audio}.music.context === {audio}.musicCtx]"),
+                         ["running", True])
+        # Music asks for longer buffers than effects, which must answer a tap at once.
+        self.assertTrue(self.browser.js(f"{audio}.musicCtx.baseLatency > {audio}.ctx.baseLatency"))
 
 
 class ContextLossTest(FrameTest):

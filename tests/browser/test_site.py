@@ -263,7 +263,7 @@ class AudioTest(SiteTest):
         self.assertEqual(self.browser.js(f"{audio}.musicWanted"), "/assets/bgm_bk.mp3")
         # A tap on an empty part of the canvas is the page's first gesture.
         self.game.tap_point((540, 1800))
-        self.browser.wait_for(f"{audio}.ctx.state === 'running' && {audio}.music !== null", 10)
+        self.browser.wait_for(f"{audio}.musicCtx.state === 'running' && {audio}.music !== null", 10)
 
 
 class OfflineTest(SiteTest):

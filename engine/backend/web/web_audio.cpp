@@ -1,9 +1,11 @@
 // Music and effects with Web Audio: files are read from the packed assets,
-// copied out of the wasm heap and decoded once; music and effects each have
-// a gain node. Browsers keep audio suspended until a gesture, so the page
-// resumes it on the first tap, click or key, and the music starts then.
-// A running context costs a phone CPU even in silence: while no music is
-// wanted and no effect sounds, it is suspended, and resumed to play.
+// copied out of the wasm heap and decoded once. Browsers keep audio
+// suspended until a gesture, so the page resumes it on the first tap,
+// click or key, and the music starts then.
+// A running context costs a phone CPU even in silence, and one tuned for
+// quick effects wakes several times as often as music needs. So music has a
+// context of its own that asks for long buffers, effects one that answers
+// quickly; each is suspended while it has nothing to play, and resumed to play.
 #include <emscripten.h>
 
 #include <map>
@@ -21,32 +23,43 @@ namespace {
 EM_JS(bool, audioStart, (), {
     var AC = window.AudioContext || window.webkitAudioContext;
     if (!AC) return false;
-    // The context is made at the first gesture, not here: until then it
+    // The contexts are made at the first gesture, not here: until then they
     // could not sound anyway, and making one opens the audio device, a
     // tenth of a second of the page's start on a slow phone.
-    var audio = {ctx: null, buffers: {}, pending: {}, undecoded: [], music: null, musicWanted: null,
-                 unlocked: false, sounding: 0, idleTimer: null};
+    var audio = {ctx: null, musicCtx: null, buffers: {}, pending: {}, undecoded: [], music: null, musicWanted: null,
+                 unlocked: false, musicRan: false, sounding: 0};
     Module.brindleAudio = audio;
     // A sound's end wakes the sleeping page loop (frame_loop.cpp).
     audio.ended = function() { if (Module._brindle_wake_loop) Module._brindle_wake_loop(); };
-    audio.play = function() {
-        clearTimeout(audio.idleTimer);
-        var ctx = audio.ctx;
-        if (ctx && audio.unlocked && ctx.state === 'suspended') ctx.resume();
+    // One context may have to serve both, where an engine makes only one.
+    var busy = function(c) {
+        return (c === audio.ctx && audio.sounding > 0) || (c === audio.musicCtx && !!audio.musicWanted);
     };
-    // A second of silence first: effects often come in runs.
-    audio.idle = function() {
-        clearTimeout(audio.idleTimer);
-        if (audio.sounding > 0 || audio.musicWanted || !audio.unlocked) return;
-        audio.idleTimer = setTimeout(function() {
-            var ctx = audio.ctx;
-            if (audio.sounding === 0 && !audio.musicWanted && ctx.state === 'running') ctx.suspend();
+    var wake = function(c) {
+        if (!c) return;
+        clearTimeout(c.brindleIdle);
+        if (audio.unlocked && c.state === 'suspended') c.resume();
+    };
+    // A second of silence first: effects often come in runs, and a screen
+    // that stops its music may start the next one.
+    var rest = function(c) {
+        clearTimeout(c.brindleIdle);
+        if (busy(c)) return;
+        c.brindleIdle = setTimeout(function() {
+            if (!busy(c) && c.state === 'running') c.suspend();
         }, 1000);
     };
-    audio.decode = function(key, copy) {
+    audio.play = function() { wake(audio.ctx); };
+    audio.playMusic = function() { wake(audio.musicCtx); };
+    audio.idle = function() {
+        if (!audio.unlocked) return;
+        rest(audio.ctx);
+        if (audio.musicCtx !== audio.ctx) rest(audio.musicCtx);
+    };
+    audio.decode = function(key, copy, music) {
         // Before the first gesture there is no context to decode with yet.
         if (!audio.ctx) {
-            audio.undecoded.push([key, copy]);
+            audio.undecoded.push([key, copy, music]);
             return;
         }
         var done = function(buffer) {
@@ -57,7 +70,7 @@ EM_JS(bool, audioStart, (), {
         };
         var failed = function() { delete audio.pending[key]; };
         try {
-            var promise = audio.ctx.decodeAudioData(copy, done, failed);
+            var promise = (music ? audio.musicCtx : audio.ctx).decodeAudioData(copy, done, failed);
             if (promise && promise.catch) promise.catch(failed);
         } catch (e) {
             failed();
@@ -66,33 +79,54 @@ EM_JS(bool, audioStart, (), {
     var unlocked = function() {
         if (audio.unlocked) return;
         audio.unlocked = true;
+        if (audio.musicWanted) audio.playMusic();
         audio.idle();
     };
-    var make = function() {
-        var ctx;
+    var open = function(hint) {
         try {
-            ctx = new AC();
+            return new AC({latencyHint: hint});
         } catch (e) {
-            return;
         }
+        try {
+            return new AC();  // an engine that takes no options
+        } catch (e) {
+            return null;
+        }
+    };
+    var make = function() {
+        var ctx = open('interactive');
+        if (!ctx) return;
         audio.ctx = ctx;
-        audio.musicGain = ctx.createGain();
-        audio.musicGain.connect(ctx.destination);
+        audio.musicCtx = open('playback') || ctx;
+        audio.musicGain = audio.musicCtx.createGain();
+        audio.musicGain.connect(audio.musicCtx.destination);
         audio.effectGain = ctx.createGain();
         audio.effectGain.connect(ctx.destination);
         ctx.addEventListener('statechange', function() {
             if (ctx.state === 'running') unlocked();
         });
+        var m = audio.musicCtx;
+        if (m !== ctx) {
+            m.addEventListener('statechange', function() {
+                if (m.state !== 'running') return;
+                audio.musicRan = true;
+                // Started by a gesture with nothing to play, or music stopped meanwhile.
+                rest(m);
+            });
+        }
         var waiting = audio.undecoded;
         audio.undecoded = [];
-        waiting.forEach(function(w) { audio.decode(w[0], w[1]); });
+        waiting.forEach(function(w) { audio.decode(w[0], w[1], w[2]); });
     };
     var unlock = function() {
         if (!audio.ctx) make();
-        var ctx = audio.ctx;
+        var ctx = audio.ctx, m = audio.musicCtx;
         if (!ctx) return;
         if (ctx.state === 'running') unlocked();
         else if (!audio.unlocked) ctx.resume();
+        // Some engines let a context start only from a gesture, each its own:
+        // the music's is started once even with no music wanted yet.
+        if (m !== ctx && m.state === 'suspended' && (audio.musicWanted || !audio.musicRan)) m.resume();
     };
     // A prevented touchstart does not count as a gesture; touchend does.
     ['touchend', 'mousedown', 'keydown'].forEach(function(type) {
@@ -107,11 +141,10 @@ EM_JS(void, audioWithBuffer, (const char* name, const uint8_t* bytes, int size, 
     var audio = Module.brindleAudio;
     var key = UTF8ToString(name);
     var play = function(buffer) {
-        var ctx = audio.ctx;
         if (purpose === 0) {
             if (audio.musicWanted !== key) return;
             if (audio.music) audio.music.stop();
-            var source = ctx.createBufferSource();
+            var source = audio.musicCtx.createBufferSource();
             source.buffer = buffer;
             source.loop = loop;
             source.connect(audio.musicGain);
@@ -120,13 +153,14 @@ EM_JS(void, audioWithBuffer, (const char* name, const uint8_t* bytes, int size, 
                 audio.idle();
                 audio.ended();
             };
-            audio.play();
+            audio.playMusic();
             source.start();
             audio.music = source;
             return;
         }
         // Effects before the first gesture would all sound at once when it comes.
         if (!audio.unlocked) return;
+        var ctx = audio.ctx;
         audio.play();
         var effect = ctx.createBufferSource();
         effect.buffer = buffer;
@@ -158,7 +192,7 @@ EM_JS(void, audioWithBuffer, (const char* name, const uint8_t* bytes, int size, 
     if (size <= 0) return;
     audio.pending[key] = [play];
     // decodeAudioData takes the buffer over: hand it a copy, never the heap.
-    audio.decode(key, HEAPU8.slice(bytes, bytes + size).buffer);
+    audio.decode(key, HEAPU8.slice(bytes, bytes + size).buffer, purpose === 0);
 });
 
 EM_JS(void, audioWantMusic, (const char* name), {
@@ -168,7 +202,7 @@ EM_JS(void, audioWantMusic, (const char* name), {
         audio.music.stop();
         audio.music = null;
     }
-    if (name) audio.play();
+    if (name) audio.playMusic();
     else audio.idle();
 });
 
