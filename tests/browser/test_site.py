@@ -265,6 +265,30 @@ class AudioTest(SiteTest):
         self.game.tap_point((540, 1800))
         self.browser.wait_for(f"{audio}.musicCtx.state === 'running' && {audio}.music !== null", 10)
 
+    def test_one_context_serves_both_where_an_engine_takes_no_options(self):
+        self.server.inject("""(() => { const A = window.AudioContext;
+          window.AudioContext = function(options) {
+            if (options !== undefined) throw new TypeError('no options');
+            return new A(); };
+          window.AudioContext.prototype = A.prototype; })()""")
+        self.load()
+        audio = "Module.brindleAudio"
+        self.game.tap_button("btn_order.png")
+        self.browser.wait_for(f"{audio}.music !== null && {audio}.ctx.state === 'running'", 20)
+        self.assertTrue(self.browser.js(f"{audio}.musicCtx === {audio}.ctx"))
+        # The button's sound has ended; the music still needs the one context.
+        self.browser.wait_for(f"{audio}.sounding === 0", 20)
+        self.browser.pump(1.5)
+        self.assertEqual(self.browser.js(f"{audio}.ctx.state"), "running")
+
+    def test_a_page_that_can_make_no_audio_plays_on_silently(self):
+        self.server.inject("window.AudioContext = function() { throw new DOMException('no device', 'NotSupportedError'); };"
+                           "window.webkitAudioContext = undefined;")
+        self.load()
+        self.game.open_screen("btn_order.png", "PlayOrder")
+        self.game.wait_until(lambda s: s.get("gameState") == 1, 30, "the Order board to take taps")
+        self.assertIsNone(self.browser.js("Module.brindleAudio.ctx"))
+
 
 class OfflineTest(SiteTest):
     def test_the_game_plays_offline_after_the_first_visit(self):

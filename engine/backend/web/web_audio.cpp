@@ -86,18 +86,21 @@ EM_JS(bool, audioStart, (), {
         try {
             return new AC({latencyHint: hint});
         } catch (e) {
-        }
-        try {
-            return new AC();  // an engine that takes no options
-        } catch (e) {
             return null;
         }
     };
     var make = function() {
-        var ctx = open('interactive');
-        if (!ctx) return;
+        var ctx = open('interactive'), music = ctx && open('playback');
+        if (!ctx) {
+            // An engine that takes no options could not give music longer buffers anyway.
+            try {
+                ctx = new AC();
+            } catch (e) {
+                return;
+            }
+        }
         audio.ctx = ctx;
-        audio.musicCtx = open('playback') || ctx;
+        audio.musicCtx = music || ctx;
         audio.musicGain = audio.musicCtx.createGain();
         audio.musicGain.connect(audio.musicCtx.destination);
         audio.effectGain = ctx.createGain();
