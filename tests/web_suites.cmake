@@ -78,9 +78,19 @@ brindle_node_test(NAME util_node_tests
   LIBS util INCLUDES ${t}/util ${t}/toolkit
   # No threads; and the local time zone is the page's, not $TZ's.
   FILTER "-*TwoThreads*:LocalClock.*")
+# Each game mode's rules suite, tests/<id>/<id>_rules_test.cpp, by its
+# registration file scenes/modes/<id>.cpp.
+set(mode_rules_tests)
+file(GLOB mode_registrations CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/scenes/modes/*.cpp)
+foreach(registration ${mode_registrations})
+  get_filename_component(mode_id ${registration} NAME_WE)
+  if(EXISTS ${t}/${mode_id}/${mode_id}_rules_test.cpp)
+    list(APPEND mode_rules_tests ${t}/${mode_id}/${mode_id}_rules_test.cpp)
+  endif()
+endforeach()
 brindle_node_test(NAME scenes_node_tests
   # The seed catalog also shows the browser build draws what the desktop does.
-  SOURCES ${t}/order/order_rules_test.cpp ${t}/position/position_rules_test.cpp ${t}/matrix/matrix_rules_test.cpp
+  SOURCES ${mode_rules_tests}
           ${t}/rules/seed_catalog_test.cpp ${t}/promo/promo_rules_test.cpp ${t}/web/page_options_test.cpp
   LIBS scenes brindle_page_options)
 

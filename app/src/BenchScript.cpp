@@ -14,7 +14,9 @@
 
 #include "app/HeadlessDriver.h"
 #include "app/SceneQuery.h"
-#include "scenes/PlayOrder.h"
+#include "scenes/GameMode.h"
+#include "scenes/GameScreen.h"
+#include "scenes/MainMenu.h"
 
 namespace {
 
@@ -34,6 +36,19 @@ bool resultSettled() {
     return play && sceneq::isShown(play) && play->getParent() && play->getParent()->getOpacity() == 255;
 }
 
+}  // namespace
+
+// The mode a bench screen plays: a mode's own board by its id, or for
+// "result" the first mode a wrong tap ends. Only modes that a single tap
+// can end qualify: the bench must reach the result at once.
+const GameMode* BenchScript::benchMode(const std::string& screen) {
+    for (const GameMode& mode : gameModes())
+        if (mode.losingTap && (screen == "result" || screen == mode.id)) return &mode;
+    return nullptr;
+}
+
+namespace {
+
 // "on", "off", or empty to leave the switch as stored.
 std::string wantedMusic;
 
@@ -52,8 +67,11 @@ std::unique_ptr<BenchScript> BenchScript::fromEnvironment() {
     const char* screen = std::getenv("BRINDLECAP_BENCH_SCREEN");
     if (!screen) return nullptr;
     std::string name = screen;
-    if (name != "menu" && name != "order" && name != "result") {
-        std::fprintf(stderr, "brindlecap: BRINDLECAP_BENCH_SCREEN must be menu, order or result\n");
+    if (name != "menu" && !benchMode(name)) {
+        std::string modes;
+        for (const GameMode& mode : gameModes())
+            if (mode.losingTap) modes += ", " + mode.id;
+        std::fprintf(stderr, "brindlecap: BRINDLECAP_BENCH_SCREEN must be menu%s or result\n", modes.c_str());
         return nullptr;
     }
     const char* music = std::getenv("BRINDLECAP_BENCH_MUSIC");
@@ -83,7 +101,9 @@ void BenchScript::afterTurn(const engine::FrameLoop& loop) {
         stage_ = s;
         stageStart_ = now;
     };
-    auto* order = sceneq::find<PlayOrder>();
+    const GameMode* mode = benchMode(screen_);
+    auto* game = sceneq::find<GameScreen>();
+    if (game && &game->mode() != mode) game = nullptr;
     switch (stage_) {
     case Stage::Settling:
         // The menu's entrance takes under three seconds.
@@ -94,21 +114,21 @@ void BenchScript::afterTurn(const engine::FrameLoop& loop) {
             return;
         }
         if (screen_ == "menu") return arrived(loop);
-        if (order) return next(Stage::Playing);
+        if (game) return next(Stage::Playing);
         // Again each second until the game opens: a tap during a fade is ignored.
-        HeadlessDriver::tap(sceneq::button("btn_order.png"));
+        for (auto* button : sceneq::findAll([&](engine::Node* n) { return n->getName() == MainMenu::gameButtonName(*mode); }))
+            HeadlessDriver::tap(button);
         stageStart_ = now - 2.0;
         return;
     case Stage::Playing:
-        if (!order || order->getGameState() != GameState::kAcceptingTaps) return;
-        if (screen_ == "order") return arrived(loop);
-        {
-            // A wrong first tap ends the run.
-            const auto& path = order->getOrderList();
-            int wrong = path.empty() || path[0] != 0 ? 0 : 15;
-            HeadlessDriver::tap(order->getMoonSprite(wrong));
-        }
+    {
+        // The board waits for a tap once a tap could end the run.
+        engine::Node* wrong = game ? mode->losingTap(*game) : nullptr;
+        if (!wrong) return;
+        if (screen_ != "result") return arrived(loop);
+        HeadlessDriver::tap(wrong);
         next(Stage::Waiting);
+    }
         return;
     case Stage::Waiting:
         if (resultSettled()) arrived(loop);

@@ -14,32 +14,42 @@
 #include "app/HeadlessDriver.h"
 #include "app/SceneQuery.h"
 #include "engine_backend/backend.h"
+#include "scenes/GameMode.h"
+#include "scenes/GameScreen.h"
 #include "scenes/MainMenu.h"
 #include "scenes/NotificationOption.h"
-#include "scenes/PlayMatrix.h"
-#include "scenes/PlayOrder.h"
-#include "scenes/PlayPosition.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class DemoPlayer {
+// Drives the game as a player would and numbers its pictures in the order
+// they are taken: 01-menu.png, then <mode>-<shot>.png for each mode's shots.
+class DemoPlayer : public ModePlayer {
 public:
     DemoPlayer(std::string outDir, std::shared_ptr<FrameClock> clock) : out_(std::move(outDir)), driver_(std::move(clock)) {}
 
-    void advance(double seconds) { driver_.advance(seconds); }
-    bool advanceUntil(const std::function<bool()>& cond, double maxSeconds) { return driver_.advanceUntil(cond, maxSeconds); }
+    void advance(double seconds) override { driver_.advance(seconds); }
+    bool advanceUntil(const std::function<bool()>& cond, double maxSeconds) override { return driver_.advanceUntil(cond, maxSeconds); }
+    void tap(engine::Node* node) override { tap(node, true); }
+    void shot(const std::string& name) override { photo(mode_ + "-" + name); }
+    void fail(const std::string& what) override {
+        std::fprintf(stderr, "demo: %s\n", what.c_str());
+        ok_ = false;
+    }
 
-    void tap(engine::Node* node, bool thenAdvance = true) {
+    void tap(engine::Node* node, bool thenAdvance) {
         if (!HeadlessDriver::tap(node)) return;
         if (thenAdvance) advance(0.1);
     }
 
     bool tapButton(const std::string& image, bool thenAdvance = true) {
-        auto* item = sceneq::button(image);
+        return tapItem(sceneq::button(image), image, thenAdvance);
+    }
+
+    bool tapItem(engine::Node* item, const std::string& what, bool thenAdvance = true) {
         if (!item) {
-            std::fprintf(stderr, "demo: no visible button %s\n", image.c_str());
+            std::fprintf(stderr, "demo: no visible button %s\n", what.c_str());
             return false;
         }
         tap(item, thenAdvance);
@@ -52,20 +62,21 @@ public:
     // Waits out the white fade and the new screen's entrance.
     void settle(double seconds = 0.6) { advance(seconds); }
 
+    // Pictures are numbered in the order taken.
     bool photo(const std::string& name) {
-        const std::string path = (fs::path(out_) / name).string();
+        char number[8];
+        std::snprintf(number, sizeof number, "%02d-", ++photos_);
+        const std::string file = number + name + ".png";
+        const std::string path = (fs::path(out_) / file).string();
         const bool ok = HeadlessDriver::writePng(path);
         if (ok) std::printf("demo: wrote %s\n", path.c_str());
-        else std::fprintf(stderr, "demo: could not write %s\n", name.c_str());
+        else std::fprintf(stderr, "demo: could not write %s\n", file.c_str());
         ok_ = ok_ && ok;
         return ok;
     }
 
+    void playing(const std::string& modeId) { mode_ = modeId; }
     bool ok() const { return ok_; }
-    void fail(const char* what) {
-        std::fprintf(stderr, "demo: %s\n", what);
-        ok_ = false;
-    }
 
     // Waits for the result screen to finish its timeline (buttons shown).
     bool waitForResultButtons() {
@@ -79,116 +90,28 @@ public:
 private:
     std::string out_;
     HeadlessDriver driver_;
+    std::string mode_;
+    int photos_ = 0;
     bool ok_ = true;
 };
 
-void playOrder(DemoPlayer& p) {
-    if (!p.tapButton("btn_order.png")) return p.fail("the menu has no Order button");
+// Opens a mode from the menu by its button, lets its script play a run,
+// photographs the result, shares it and goes back to the menu.
+void playMode(DemoPlayer& p, const GameMode& mode) {
+    p.playing(mode.id);
+    auto button = sceneq::findAll([&](engine::Node* n) { return n->getName() == MainMenu::gameButtonName(mode); });
+    if (button.empty() || !p.tapItem(button.front(), mode.buttonImage)) return p.fail("the menu has no button for " + mode.id);
     p.settle();
-    auto* game = p.screen<PlayOrder>();
-    if (!game) return p.fail("the Order game did not open");
-    bool photographed = false;
-    for (int level = 1; level <= 4; ++level) {
-        // Watch the demonstration, then tap the path back; the last level is lost on purpose.
-        if (!photographed && p.advanceUntil([&] { return game->getGameState() == GameState::kShowing && !game->getOrderList().empty(); }, 10)) {
-            p.advance(0.25);
-            p.photo("02-order-demonstration.png");
-            photographed = true;
-        }
-        if (!p.advanceUntil([&] { return game->getGameState() == GameState::kAcceptingTaps; }, 20)) return p.fail("Order never opened for taps");
-        const auto path = game->getOrderList();
-        if (level == 4) {
-            p.tap(game->getMoonSprite(path[0]));
-            int wrong = path[1] == 0 ? 15 : 0;
-            p.tap(game->getMoonSprite(wrong));
-            break;
-        }
-        for (int cell : path) p.tap(game->getMoonSprite(cell));
-        if (level == 3) p.photo("03-order-cleared.png");
+    auto* game = p.screen<GameScreen>();
+    if (!game || &game->mode() != &mode) return p.fail("the " + mode.id + " game did not open");
+    mode.autoplay(p, *game);
+    if (!p.waitForResultButtons()) {
+        p.fail("the " + mode.id + " result never finished");
+    } else {
+        p.shot("result");
+        p.tapButton("bg_result_share.png");
+        p.advance(0.5);
     }
-    if (!p.waitForResultButtons()) return p.fail("the Order result never finished");
-    p.photo("04-order-result.png");
-    p.tapButton("bg_result_share.png");
-    p.advance(0.5);
-    p.tapButton("btn_back.png");
-    p.settle(3.0);
-}
-
-void playPosition(DemoPlayer& p) {
-    if (!p.tapButton("btn_position.png")) return p.fail("the menu has no Position button");
-    p.settle(1.0);
-    auto* game = p.screen<PlayPosition>();
-    if (!game) return p.fail("the Position game did not open");
-    const auto pictures = game->getCardPictures();
-    auto partner = [&](int cell) {
-        for (int c = 0; c < 16; ++c)
-            if (c != cell && pictures[size_t(c)] == pictures[size_t(cell)]) return c;
-        return cell;
-    };
-    std::vector<bool> done(16, false);
-    auto pair = [&](int a) {
-        p.tap(game->getCardButton(a));
-        p.advance(0.3);
-        p.tap(game->getCardButton(partner(a)));
-        p.advance(0.4);
-        done[size_t(a)] = done[size_t(partner(a))] = true;
-    };
-    // One honest miss first: two different cards stay up until the next tap.
-    int other = 1;
-    while (other < 16 && other == partner(0)) ++other;
-    p.tap(game->getCardButton(0));
-    p.advance(0.3);
-    p.tap(game->getCardButton(other));
-    p.advance(0.4);
-    p.photo("05-position-two-up.png");
-    // A third card turns both back down; then every pair from memory.
-    int third = 1;
-    while (third == other || third == partner(0)) ++third;
-    pair(third);
-    for (int a = 0; a < 16; ++a)
-        if (!done[size_t(a)]) pair(a);
-    if (!game->isFinished()) {
-        p.fail("the Position run did not finish");
-        p.tapButton("btn_back.png");
-        return p.settle(3.0);
-    }
-    if (!p.waitForResultButtons()) return p.fail("the Position result never finished");
-    p.photo("06-position-result.png");
-    p.tapButton("btn_back.png");
-    p.settle(3.0);
-}
-
-void playMatrix(DemoPlayer& p) {
-    if (!p.tapButton("btn_matrix.png")) return p.fail("the menu has no Matrix button");
-    p.settle();
-    auto* game = p.screen<PlayMatrix>();
-    if (!game) return p.fail("the Matrix game did not open");
-    for (int stage = 1; stage <= 3; ++stage) {
-        if (stage == 2) {
-            p.advanceUntil([&] { return game->getGameState() == GameState::kShowing && !game->getRabbitCells().empty(); }, 10);
-            p.advance(0.5);
-            p.photo("07-matrix-rabbits.png");
-        }
-        if (!p.advanceUntil([&] { return game->getGameState() == GameState::kAcceptingTaps; }, 20)) return p.fail("Matrix never opened for taps");
-        const auto rabbits = game->getRabbitCells();
-        if (stage == 3) {
-            p.tap(game->getCellButton(rabbits[0]));
-            for (int cell = 0; cell < PlayMatrix::kCellCount; ++cell) {
-                bool isRabbit = false;
-                for (int r : rabbits) isRabbit = isRabbit || r == cell;
-                if (!isRabbit) {
-                    p.tap(game->getCellButton(cell));
-                    break;
-                }
-            }
-            break;
-        }
-        for (int cell : rabbits) p.tap(game->getCellButton(cell));
-    }
-    p.advance(0.6);
-    p.photo("08-matrix-over.png");
-    if (!p.waitForResultButtons()) return p.fail("the Matrix result never finished");
-    p.photo("09-matrix-result.png");
     p.tapButton("btn_back.png");
     p.settle(3.0);
 }
@@ -208,7 +131,7 @@ void visitReminderSettings(DemoPlayer& p) {
     p.advance(0.5);
     p.tapButton("btn_matrix5_rabbit.png");
     p.advance(0.5);
-    p.photo("10-reminder-settings.png");
+    p.photo("reminder-settings");
     p.tapButton("btn_back.png", false);
     // The commit worker draws reminder messages from the same random source
     // as the menu's star field: let it finish first so every run draws in
@@ -260,12 +183,10 @@ int runDemo(const CommandLine& options, const RuntimeConfig& baseConfig) {
 
     DemoPlayer player(options.demoDir, clock);
     player.advance(3.0);
-    player.photo("01-menu.png");
-    playOrder(player);
-    playPosition(player);
-    playMatrix(player);
+    player.photo("menu");
+    for (const GameMode& mode : gameModes()) playMode(player, mode);
     visitReminderSettings(player);
-    player.photo("11-menu-again.png");
+    player.photo("menu-again");
 
     waitForBackgroundWork();
     shutdownDesktopServices();

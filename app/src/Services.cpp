@@ -35,10 +35,12 @@ std::vector<std::string> installDesktopServices(const RuntimeConfig& config) {
     engine::setRandomSource(config.seed ? std::make_shared<SeededRandom>(*config.seed) : nullptr);
     if (config.seed) {
         // Each game's rule draws replay the seed as the seed catalog lists
-        // them, and the menu's star field has a stream of its own: what one
-        // screen drew, or how long the menu was up, moves no other's draws.
+        // them, and the menu's star field and hops have streams of their
+        // own: what one screen drew, how long the menu was up or how many
+        // modes hop in moves no other's draws.
         engine::setRandomStreams([seed = *config.seed](const std::string& name) {
-            return std::make_shared<SeededRandom>(seed, name == kStarFieldStream ? 1u : 0u);
+            const uint32_t variant = name == kStarFieldStream ? 1u : name == kMenuHopStream ? 2u : 0u;
+            return std::make_shared<SeededRandom>(seed, variant);
         });
     }
     engine::setWallClock(config.clock);

@@ -20,9 +20,7 @@
 #include "scenes/App2AppLayer.h"
 #include "scenes/MainMenu.h"
 #include "scenes/NotificationOption.h"
-#include "scenes/PlayMatrix.h"
-#include "scenes/PlayOrder.h"
-#include "scenes/PlayPosition.h"
+#include "scenes/GameScreen.h"
 
 namespace {
 
@@ -62,9 +60,8 @@ std::string list(const std::vector<T>& values, std::string (*item)(const T&)) {
 std::string number(const int& v) { return std::to_string(v); }
 
 std::string screenName() {
-    if (sceneq::find<PlayOrder>()) return "PlayOrder";
-    if (sceneq::find<PlayPosition>()) return "PlayPosition";
-    if (sceneq::find<PlayMatrix>()) return "PlayMatrix";
+    // A game reports its mode's screen, never a class it derives from.
+    if (auto* game = sceneq::find<GameScreen>()) return game->mode().screenName;
     if (sceneq::find<NotificationOption>()) return "NotificationOption";
     if (sceneq::find<MainMenu>()) return "MainMenu";
     return "";
@@ -137,21 +134,18 @@ std::string focused() {
            ",\"ring\":" + (keyboardFocus().ringShown(scene) ? "true" : "false") + "}";
 }
 
+// What the running game's mode reports of its state, and its cells' centres.
 std::string gameDetails() {
+    auto* game = sceneq::find<GameScreen>();
+    if (!game || !game->mode().probe) return "";
+    const ProbeState state = game->mode().probe(*game);
     std::string out;
-    if (auto* order = sceneq::find<PlayOrder>()) {
-        out += ",\"gameState\":" + std::to_string(order->getGameState());
-        out += ",\"order\":" + list(order->getOrderList(), number);
+    for (const auto& [name, value] : state.numbers) out += ",\"" + name + "\":" + std::to_string(value);
+    for (const auto& [name, value] : state.flags) out += ",\"" + name + "\":" + (value ? "true" : "false");
+    for (const auto& [name, values] : state.lists) out += ",\"" + name + "\":" + list(values, number);
+    if (!state.cells.empty()) {
         std::string cells = "[";
-        for (int c = 0; c < 16; ++c) cells += (c ? "," : "") + centre(order->getMoonSprite(c));
-        out += ",\"cells\":" + cells + "]";
-    }
-    if (auto* position = sceneq::find<PlayPosition>()) {
-        out += ",\"finished\":" + std::string(position->isFinished() ? "true" : "false");
-        out += ",\"pictures\":" + list(position->getCardPictures(), number);
-        out += ",\"cardStates\":" + list(position->getCardStates(), number);
-        std::string cells = "[";
-        for (int c = 0; c < 16; ++c) cells += (c ? "," : "") + centre(position->getCardButton(c));
+        for (size_t c = 0; c < state.cells.size(); ++c) cells += (c ? "," : "") + centre(state.cells[c]);
         out += ",\"cells\":" + cells + "]";
     }
     return out;

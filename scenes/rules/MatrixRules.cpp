@@ -51,5 +51,5 @@ bool MatrixRules::interstitialDue(int counter) {
 }
 
 MatrixRules::RunResult MatrixRules::finishRun(int score, int storedBest) {
-    return {score, storedBest, scoreStepForScore(score), sakuraLevelForScore(score), score > storedBest};
+    return countedRun(score, storedBest, scoreStepForScore(score), sakuraLevelForScore(score));
 }

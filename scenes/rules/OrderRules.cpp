@@ -62,5 +62,7 @@ float OrderRules::scorePercentForLevel(float level) {
 bool OrderRules::interstitialDue(int counter) { return counter >= 0 && counter % 2 == 1; }
 
 OrderRules::RunResult OrderRules::finishRun(int level, int storedBest) {
-    return {level, storedBest, countUpStep(level), sakuraLevelForLevel(level), level > storedBest};
+    RunResult r = countedRun(level, storedBest, countUpStep(level), sakuraLevelForLevel(level));
+    r.length = orderLengthForLevel(level);
+    return r;
 }

@@ -121,7 +121,8 @@ float PositionRules::scorePercentForTime(float seconds) {
 }
 
 PositionRules::RunResult PositionRules::finishRun(float elapsed, int storedHundredths) {
-    RunResult r{};
+    RunResult r;
+    // Worked in single precision, as the clock and the count-up are.
     r.best = float(storedHundredths) / 100.0f;
     r.storedBest = storedHundredths;
     // Judged on the hundredths the clock and the score row show: a shown
@@ -131,9 +132,10 @@ PositionRules::RunResult PositionRules::finishRun(float elapsed, int storedHundr
         r.newBest = true;
         r.storedBest = std::min(shown, 9999);
     }
-    r.score = std::min(elapsed, 99.99f);
-    r.step = r.score / 17.0f;
-    r.sakura = sakuraLevelForTime(r.score);
+    const float score = std::min(elapsed, 99.99f);
+    r.score = score;
+    r.step = score / 17.0f;
+    r.sakura = sakuraLevelForTime(score);
     return r;
 }
 

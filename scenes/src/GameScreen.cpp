@@ -8,7 +8,19 @@
 #include "util/UtilitiesFunc.h"
 #include "util/UtilitiesView.h"
 
-GameScreen::GameScreen() = default;
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+const GameMode* registeredMode(const std::string& id) {
+    if (const GameMode* mode = findGameMode(id)) return mode;
+    std::fprintf(stderr, "GameScreen: no game mode \"%s\" is registered; add it to the list in GameModes.cpp\n",
+                 id.c_str());
+    std::abort();
+}
+}  // namespace
+
+GameScreen::GameScreen(const std::string& modeId) : mode_(registeredMode(modeId)) {}
 
 bool GameScreen::init() {
     if (!engine::Layer::init()) return false;

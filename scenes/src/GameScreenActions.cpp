@@ -12,7 +12,7 @@
 void GameScreen::pushPlay(engine::Node*) {
     if (leaving) return;
     UtilitiesFunc::playSe("se_button.mp3", seEnabled);
-    leaveTo(createSameScene());
+    leaveTo(mode().createScene());
 }
 
 void GameScreen::pushShare(engine::Node*) {

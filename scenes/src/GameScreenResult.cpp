@@ -11,6 +11,7 @@
 #include "scenes/App2AppLayer.h"
 #include "scenes/PositionRules.h"
 #include "util/LocalizedString.h"
+#include "util/SaveData.h"
 #include "util/UtilitiesFunc.h"
 #include "util/UtilitiesView.h"
 
@@ -169,6 +170,13 @@ void GameScreen::setResultView() {
     }
 }
 
+void GameScreen::showResult(const RunResult& result) {
+    if (result.newBest) SaveData::saveInt(mode_->recordKey.c_str(), result.storedBest);
+    result_ = result;
+    scoreCount = 0;
+    showResultView();
+}
+
 void GameScreen::showResultView() {
     const float d = resultStepTime;
     resultCover->setVisible(true);
@@ -214,7 +222,7 @@ void GameScreen::showResultCenter() {
 }
 
 void GameScreen::showResultScore() {
-    setResultBest(resultBest);
+    setResultBest(result_.best);
     schedule([this](float dt) { runScheduleScore(dt); }, scoreInterval, kTimerScore);
 }
 
@@ -226,7 +234,7 @@ bool GameScreen::countUpTick(float& count, float step, double target) {
 }
 
 void GameScreen::runScheduleScore(float) {
-    if (countUpTick(scoreCount, scoreStep, resultScore)) {
+    if (countUpTick(scoreCount, result_.step, result_.score)) {
         unschedule(kTimerScore);
         showResultSakura01();
     }
@@ -235,7 +243,7 @@ void GameScreen::runScheduleScore(float) {
 
 void GameScreen::showResultSakura01() {
     const float d = resultStepTime;
-    sakuraIcon->setTexture(UtilitiesView::getSakuraM(sakuraLevel));
+    sakuraIcon->setTexture(UtilitiesView::getSakuraM(result_.sakura));
     const float lift = sakuraIcon->getContentSize().height / 40;
     sakuraIcon->setVisible(true);
     sakuraIcon->setOpacity(0);
@@ -253,7 +261,7 @@ void GameScreen::showResultSakura02() {
     fadeInFromZero(starBase, d);
 
     // The stars arrays hold six places, the most a rating can give.
-    const int stars = std::clamp(sakuraLevel, 1, int(starSprites.size()));
+    const int stars = std::clamp(result_.sakura, 1, int(starSprites.size()));
     for (int i = 0; i < stars; ++i) {
         engine::Sprite* star = starSprites[size_t(i)];
         star->setVisible(true);
@@ -275,13 +283,13 @@ void GameScreen::showResultSakura03() { UtilitiesFunc::playSe("se_kick.mp3", seE
 
 void GameScreen::showResultButton() {
     const float d = resultStepTime;
-    const auto lines = shareLines(getResultScorePercent(float(resultScore)));
+    const auto lines = shareLines(result_, getResultScorePercent(float(result_.score)));
     shareText = lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n" + lines[3];
     shareLabel->setString(shareText);
     fadeInFromZero(shareLabel, d);
     fadeInFromZero(shareMenu, d);
     fadeInFromZero(playMenu, d);
-    if (!UtilitiesFunc::checkSaveRate() && isNewRecord())
+    if (!UtilitiesFunc::checkSaveRate() && result_.newBest)
         fadeInFromZero(rateMenu, d);
     else
         fadeInFromZero(app2AppLayer, d);

@@ -10,9 +10,6 @@
 #include "platform/NativeController.h"
 #include "platform/java_side.h"
 #include "scenes/NotificationOption.h"
-#include "scenes/PlayMatrix.h"
-#include "scenes/PlayOrder.h"
-#include "scenes/PlayPosition.h"
 #include "util/LocalizedString.h"
 #include "util/SaveData.h"
 #include "util/UtilitiesFunc.h"
@@ -49,7 +46,7 @@ void MainMenu::setRateAppVersion(const char* version) {
 bool MainMenu::init() {
     if (!Layer::init()) return false;
 
-    if (!SaveData::writeFirstLaunchDefaults()) NativeController::showNotificationDialog();
+    if (!SaveData::writeFirstLaunchDefaults(firstLaunchRecords())) NativeController::showNotificationDialog();
     isBgmOn = SaveData::loadBool(kKeyPlayBgm);
     isSeOn = SaveData::loadBool(kKeyPlaySe);
 
@@ -62,12 +59,9 @@ bool MainMenu::init() {
 
     addChild(UtilitiesView::getBackgroundSprite(W, H), zBackground);
 
-    menuOrder = addGameButton("btn_order.png", 0.55f * buttonSize, oy + 0.55f * H,
-                              &MainMenu::pushMenuOrder);
-    menuPosition = addGameButton("btn_position.png", W - 0.618f * buttonSize, oy + 0.72f * H,
-                                 &MainMenu::pushMenuPosition);
-    menuMatrix = addGameButton("btn_matrix.png", W - 0.52f * buttonSize, oy + 0.32f * H,
-                               &MainMenu::pushMenuMatrix);
+    for (const GameMode& mode : gameModes()) gameButtons.push_back({&mode, addGameButton(mode)});
+    // The first arrow lands on the first mode's button, whatever else the menu holds.
+    if (!gameButtons.empty()) gameButtons.front().menu->setFocusHome(true);
 
     const float option = UtilitiesView::getFitDisplaySize(160, W);
     const float rowY = 0.618f * option + UtilitiesView::bannerAdHeight(true);
@@ -78,9 +72,7 @@ bool MainMenu::init() {
     menuNotification = addOptionButton("btn_notification.png", 2.618f * option, rowY,
                                        &MainMenu::pushMenuRate);
 
-    addHint("MenuHintOrder", menuOrder, hintBaseOrder, hintTextOrder);
-    addHint("MenuHintPosition", menuPosition, hintBasePosition, hintTextPosition);
-    addHint("MenuHintMatrix", menuMatrix, hintBaseMatrix, hintTextMatrix);
+    for (GameButton& game : gameButtons) addHint(game.mode->hintKey.c_str(), game.menu, game.hintBase, game.hintText);
 
     // The Java side may answer from its own thread; the receiver only writes the store.
     platform::setVersionNameReceiver(
@@ -91,13 +83,16 @@ bool MainMenu::init() {
     return true;
 }
 
-engine::Menu* MainMenu::addGameButton(const char* image, float x, float y,
-                                      void (MainMenu::*push)(engine::Node*)) {
-    engine::Sprite* normal = UtilitiesView::createResizeSprite(image, buttonSize, buttonSize);
-    engine::Sprite* pressed = UtilitiesView::createResizeSprite(image, buttonSize, buttonSize);
+engine::Menu* MainMenu::addGameButton(const GameMode& mode) {
+    const float W = visibleSize.width, H = visibleSize.height;
+    const float x = mode.spot.fromRight ? W - mode.spot.x * buttonSize : mode.spot.x * buttonSize;
+    const float y = visibleOrigin.y + mode.spot.y * H;
+    engine::Sprite* normal = UtilitiesView::createResizeSprite(mode.buttonImage, buttonSize, buttonSize);
+    engine::Sprite* pressed = UtilitiesView::createResizeSprite(mode.buttonImage, buttonSize, buttonSize);
     UtilitiesView::setButtonPress(pressed);
-    auto* item = engine::MenuItemSprite::create(
-        normal, pressed, [this, push](engine::Node* sender) { (this->*push)(sender); });
+    auto* item = engine::MenuItemSprite::create(normal, pressed,
+                                                [this, m = &mode](engine::Node*) { pushMenuGame(*m); });
+    item->setName(gameButtonName(mode));
     // The menu carries the position so the hop can move it alone.
     engine::Menu* menu = engine::Menu::create(item);
     menu->setPosition(x, y);
@@ -146,15 +141,9 @@ void MainMenu::onEnterTransitionDidFinish() {
     setSoundSe(isSeOn);
 
     showOptionAnime();
-    showStartAnime01(menuOrder);
-    showStartAnime01(menuPosition);
-    showStartAnime01(menuMatrix);
-    showLabelHintBase01(hintBaseOrder);
-    showLabelHintBase01(hintBasePosition);
-    showLabelHintBase01(hintBaseMatrix);
-    showLabelHintText01(hintTextOrder);
-    showLabelHintText01(hintTextPosition);
-    showLabelHintText01(hintTextMatrix);
+    for (const GameButton& game : gameButtons) showStartAnime01(game.menu);
+    for (const GameButton& game : gameButtons) showLabelHintBase01(game.hintBase);
+    for (const GameButton& game : gameButtons) showLabelHintText01(game.hintText);
 
     showBgStar();
 }
@@ -164,9 +153,7 @@ void MainMenu::openScene(engine::Scene* scene) {
     engine::Director::instance().replaceScene(scene, sceneFadeTime, engine::Color3::white());
 }
 
-void MainMenu::pushMenuOrder(engine::Node*) { openScene(PlayOrder::createScene()); }
-void MainMenu::pushMenuPosition(engine::Node*) { openScene(PlayPosition::createScene()); }
-void MainMenu::pushMenuMatrix(engine::Node*) { openScene(PlayMatrix::createScene()); }
+void MainMenu::pushMenuGame(const GameMode& mode) { openScene(mode.createScene()); }
 void MainMenu::pushMenuRate(engine::Node*) { openScene(NotificationOption::createScene()); }
 
 void MainMenu::pushMenuBgm(engine::Node*) {

@@ -54,6 +54,8 @@ void MainMenu::showOptionAnime() {
 // ---- game-button hop ----
 
 void MainMenu::showStartAnime01(Node* menu) {
+    // A stream of their own: a mode more or less never moves the stars.
+    engine::RandomStream stream(kMenuHopStream);
     menu->runAction(Sequence::create({Delay::create(UtilitiesFunc::fRandom(0.382f, 0.618f)),
                                       CallFunc::create([this](Node* n) { showStartAnime02(n); })}));
 }

@@ -9,7 +9,7 @@ engine::Scene* PlayMatrix::createScene() { return createGameScene<PlayMatrix>();
 
 PlayMatrix* PlayMatrix::create() { return createGameScreen<PlayMatrix>(); }
 
-PlayMatrix::PlayMatrix() = default;
+PlayMatrix::PlayMatrix() : GameScreen("matrix") {}
 
 PlayMatrix::~PlayMatrix() = default;
 
@@ -103,18 +103,12 @@ std::vector<engine::Sprite*> PlayMatrix::boardCards() const {
     return std::vector<engine::Sprite*>(cardSprites.begin(), cardSprites.end());
 }
 
-engine::Scene* PlayMatrix::createSameScene() const { return createScene(); }
-
-int PlayMatrix::getResultSakuraLevel(double score) const { return sakuraLevelForScore(int(score)); }
-
 float PlayMatrix::getResultScorePercent(float score) const { return scorePercentForScore(score); }
 
-bool PlayMatrix::isNewRecord() const { return resultScore > resultBest; }
-
-std::array<std::string, 4> PlayMatrix::shareLines(float percent) const {
+std::array<std::string, 4> PlayMatrix::shareLines(const RunResult& result, float percent) const {
     return {
-        LocalizedFormat("PlayMatrixShareText01", "PlayMatrixShareText01", "i", score),
-        LocalizedFormat("PlayMatrixShareText02", "PlayMatrixShareText02", "i", clearedCount),
+        LocalizedFormat("PlayMatrixShareText01", "PlayMatrixShareText01", "i", int(result.score)),
+        LocalizedFormat("PlayMatrixShareText02", "PlayMatrixShareText02", "i", result.length),
         LocalizedFormat("PlayMatrixShareText03", "PlayMatrixShareText03", "d", double(percent) / 10.0),
         LocalizedString("PlayMatrixShareText04", "PlayMatrixShareText04"),
     };

@@ -5,7 +5,6 @@
 #include "engine/action.h"
 #include "engine/services.h"
 #include "scenes/PlayMatrix.h"
-#include "scenes/RandomStreams.h"
 #include "util/LocalizedString.h"
 #include "util/SaveData.h"
 #include "util/UtilitiesFunc.h"
@@ -38,7 +37,7 @@ void PlayMatrix::finishScheduleLight(float) { startNewMatrix(); }
 void PlayMatrix::startNewMatrix() {
     gameState = GameState::kShowing;
     {
-        engine::RandomStream stream(kMatrixStream);
+        engine::RandomStream stream(mode().stream.c_str());
         rabbitCells = drawRabbitCells(engine::random32, rabbitCount);
     }
     tappedCells.fill(false);
@@ -132,12 +131,7 @@ void PlayMatrix::endRun(int wrongCell) {
         if (ok->isVisible()) UtilitiesView::fadeInAnime(ok, 1.0f);
     gameState = GameState::kOver;
 
-    const RunResult r = finishRun(score, SaveData::loadInt(kKeyMBestScore));
-    if (r.newBest) SaveData::saveInt(kKeyMBestScore, r.score);
-    resultBest = r.best;
-    resultScore = r.score;
-    scoreStep = r.step;
-    scoreCount = 0;
-    sakuraLevel = r.sakura;
-    showResultView();
+    RunResult r = finishRun(score, SaveData::loadInt(mode().recordKey.c_str()));
+    r.length = clearedCount;
+    showResult(r);
 }

@@ -9,8 +9,6 @@ PlayOrder* PlayOrder::create() { return createGameScreen<PlayOrder>(); }
 
 engine::Scene* PlayOrder::createScene() { return createGameScene<PlayOrder>(); }
 
-engine::Scene* PlayOrder::createSameScene() const { return createScene(); }
-
 void PlayOrder::preloadTextures() {
     auto& cache = engine::TextureCache::instance();
     moonTexture = cache.addImage("bg_order_moon.png");
@@ -86,14 +84,12 @@ void PlayOrder::startGame() {
     showStartInfo();
 }
 
-int PlayOrder::getResultSakuraLevel(double score) const { return sakuraLevelForLevel(int(score)); }
-
 float PlayOrder::getResultScorePercent(float score) const { return scorePercentForLevel(score); }
 
-std::array<std::string, 4> PlayOrder::shareLines(float percent) const {
+std::array<std::string, 4> PlayOrder::shareLines(const RunResult& result, float percent) const {
     return {
-        LocalizedFormat("PlayOrderShareText01", "PlayOrderShareText01", "i", level),
-        LocalizedFormat("PlayOrderShareText02", "PlayOrderShareText02", "i", orderLength),
+        LocalizedFormat("PlayOrderShareText01", "PlayOrderShareText01", "i", int(result.score)),
+        LocalizedFormat("PlayOrderShareText02", "PlayOrderShareText02", "i", result.length),
         LocalizedFormat("PlayOrderShareText03", "PlayOrderShareText03", "d", double(percent) / 10.0),
         LocalizedString("PlayOrderShareText04", "PlayOrderShareText04"),
     };

@@ -3,7 +3,6 @@
 #include "engine/action.h"
 #include "engine/services.h"
 #include "scenes/PlayOrder.h"
-#include "scenes/RandomStreams.h"
 #include "util/LocalizedString.h"
 #include "util/SaveData.h"
 #include "util/UtilitiesFunc.h"
@@ -54,7 +53,7 @@ void PlayOrder::finishScheduleLight(float) { startNewOrder(); }
 
 void PlayOrder::startNewOrder() {
     gameState = GameState::kShowing;
-    engine::RandomStream stream(kOrderStream);
+    engine::RandomStream stream(mode().stream.c_str());
     orderList = drawOrderPath(level, engine::random32);
     showSpriteSun01(true);
 }
@@ -121,12 +120,5 @@ void PlayOrder::endRun(int tapped) {
     ngSprites[size_t(tapped)]->setVisible(true);
     gameState = GameState::kOver;
 
-    const RunResult r = finishRun(level, SaveData::loadInt(kKeyOBestLevel));
-    if (r.newBest) SaveData::saveInt(kKeyOBestLevel, r.score);
-    resultBest = r.best;
-    resultScore = r.score;
-    scoreCount = 0;
-    scoreStep = r.step;
-    sakuraLevel = r.sakura;
-    showResultView();
+    showResult(finishRun(level, SaveData::loadInt(mode().recordKey.c_str())));
 }

@@ -4,7 +4,6 @@
 
 #include "engine/director.h"
 #include "engine/services.h"
-#include "scenes/RandomStreams.h"
 #include "util/LocalizedString.h"
 #include "util/UtilitiesFunc.h"
 #include "util/UtilitiesView.h"
@@ -13,7 +12,7 @@ engine::Scene* PlayPosition::createScene() { return createGameScene<PlayPosition
 
 PlayPosition* PlayPosition::create() { return createGameScreen<PlayPosition>(); }
 
-PlayPosition::PlayPosition() = default;
+PlayPosition::PlayPosition() : GameScreen("position") {}
 
 PlayPosition::~PlayPosition() = default;
 
@@ -80,7 +79,7 @@ void PlayPosition::resetNumbers() {
     pictureFiles.clear();
     for (int i = 0; i < kPictureCount; ++i) pictureFiles.push_back(pictureFile(i));
     {
-        engine::RandomStream stream(kPositionStream);
+        engine::RandomStream stream(mode().stream.c_str());
         cardPictures = dealPictures(engine::random32);
     }
     cardStates.assign(kCardCount, kFaceDown);
@@ -92,16 +91,10 @@ std::vector<engine::Sprite*> PlayPosition::boardCards() const {
     return std::vector<engine::Sprite*>(cardSprites.begin(), cardSprites.end());
 }
 
-engine::Scene* PlayPosition::createSameScene() const { return createScene(); }
-
-int PlayPosition::getResultSakuraLevel(double score) const { return sakuraLevelForTime(float(score)); }
-
 float PlayPosition::getResultScorePercent(float score) const { return scorePercentForTime(score); }
 
-bool PlayPosition::isNewRecord() const { return elapsedTime < bestSeconds; }
-
-std::array<std::string, 4> PlayPosition::shareLines(float percent) const {
-    std::vector<std::string> parts = UtilitiesFunc::split(getFormatTime(elapsedTime), ".");
+std::array<std::string, 4> PlayPosition::shareLines(const RunResult& result, float percent) const {
+    std::vector<std::string> parts = UtilitiesFunc::split(getFormatTime(float(result.score)), ".");
     parts.resize(2);  // the text always holds one "."; keep two arguments whatever happens
     return {
         LocalizedString("PlayPositionShareText01", "PlayPositionShareText01"),

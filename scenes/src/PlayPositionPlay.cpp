@@ -84,14 +84,8 @@ void PlayPosition::endRun() {
     UtilitiesFunc::playSe("se_ok.mp3", seEnabled);
     unscheduleUpdate();
     finished = 1;
-    const RunResult r = finishRun(elapsedTime, SaveData::loadInt(kKeyPBestTime));
-    if (r.newBest) SaveData::saveInt(kKeyPBestTime, r.storedBest);
-    elapsedTime = r.score;
-    bestSeconds = r.best;
-    resultScore = r.score;
-    resultBest = r.best;
-    scoreStep = r.step;
-    scoreCount = 0;
-    sakuraLevel = r.sakura;
-    showResultView();
+    const RunResult r = finishRun(elapsedTime, SaveData::loadInt(mode().recordKey.c_str()));
+    // The clock stops where the result counts to: capped at 99.99 s.
+    elapsedTime = float(r.score);
+    showResult(r);
 }

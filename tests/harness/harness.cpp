@@ -11,6 +11,7 @@
 #include "app/Services.h"
 #include "engine_backend/backend.h"
 #include "util/LocalizedString.h"
+#include "scenes/GameMode.h"
 #include "util/SaveData.h"
 
 namespace fs = std::filesystem;
@@ -26,7 +27,7 @@ HarnessOptions smallScreen(engine::Language language) {
 }
 
 void freshInstall() {
-    SaveData::writeFirstLaunchDefaults();
+    SaveData::writeFirstLaunchDefaults(firstLaunchRecords());
     SaveData::saveString(kKeyThisVersion, "1.0");
 }
 

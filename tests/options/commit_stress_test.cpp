@@ -70,7 +70,7 @@ protected:
 TEST_F(CommitStress, TwoHundredCommitsLandInOrderWhileTheMainThreadWrites) {
     std::shared_ptr<engine::KeyValueStore> real = engine::backend::openSqliteStore(h->dataDir() + "/stress.db");
     engine::setKeyValueStore(real);
-    SaveData::writeFirstLaunchDefaults();
+    SaveData::writeFirstLaunchDefaults(firstLaunchRecords());
     auto store = std::make_shared<NotingStore>(real);
     engine::setKeyValueStore(store);
     h->java().clear();

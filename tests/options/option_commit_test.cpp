@@ -181,7 +181,7 @@ TEST_F(OptionCommit, CommitWithNoDayOnlyCancelsTheWeek) {
 TEST_F(OptionCommit, ReopenedBeforeTheCommitLandsShowsThatCommit) {
     auto store = std::make_shared<GatedStore>(engine::backend::openSqliteStore(h->dataDir() + "/gated.db"));
     engine::setKeyValueStore(store);
-    SaveData::writeFirstLaunchDefaults();
+    SaveData::writeFirstLaunchDefaults(firstLaunchRecords());
     open();
     h->tap(dayButton(0));
     h->tap(dayButton(5));

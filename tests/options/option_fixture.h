@@ -13,6 +13,7 @@
 #include "harness.h"
 #include "scenes/NotificationOption.h"
 #include "util/LocalizedString.h"
+#include "scenes/GameMode.h"
 #include "util/SaveData.h"
 
 class OptionScreen : public ::testing::Test {
@@ -22,7 +23,7 @@ protected:
         tzset();
         resetLocalizedStringsForTests();
         h = std::make_unique<harness::Harness>(options());
-        SaveData::writeFirstLaunchDefaults();
+        SaveData::writeFirstLaunchDefaults(firstLaunchRecords());
     }
     void TearDown() override {
         NotificationOption::waitForCommitWorkers();

@@ -12,6 +12,7 @@
 #include "engine/services.h"
 #include "engine_backend/backend.h"
 #include "store_fixture.h"
+#include "scenes/GameMode.h"
 #include "util/SaveData.h"
 
 using namespace store_test;
@@ -191,7 +192,7 @@ TEST_F(KvStoreTest, StoreThatCannotBeCreatedFailsWritesAndReadsAbsent) {
     engine::setKeyValueStore(store);
     SaveData::saveBool(kKeyPlayBgm, true);
     EXPECT_FALSE(SaveData::loadBool(kKeyPlayBgm));
-    EXPECT_TRUE(SaveData::writeFirstLaunchDefaults());
+    EXPECT_TRUE(SaveData::writeFirstLaunchDefaults(firstLaunchRecords()));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "engine/services.h"
 #include "engine_backend/backend.h"
 #include "store_fixture.h"
+#include "scenes/GameMode.h"
 #include "util/SaveData.h"
 
 using namespace store_test;
@@ -60,7 +61,7 @@ protected:
 };
 
 TEST_F(FirstLaunchTest, FreshStoreGetsEveryDefaultInOrderWithTheMarkerLast) {
-    ASSERT_TRUE(SaveData::writeFirstLaunchDefaults());
+    ASSERT_TRUE(SaveData::writeFirstLaunchDefaults(firstLaunchRecords()));
     std::vector<std::string> expectedOrder;
     for (const auto& tv : kDefaults) {
         expectedOrder.push_back(tv.key);
@@ -77,12 +78,12 @@ TEST_F(FirstLaunchTest, FreshStoreGetsEveryDefaultInOrderWithTheMarkerLast) {
 }
 
 TEST_F(FirstLaunchTest, LaterLaunchesWriteNothingAndKeepChangedValues) {
-    ASSERT_TRUE(SaveData::writeFirstLaunchDefaults());
+    ASSERT_TRUE(SaveData::writeFirstLaunchDefaults(firstLaunchRecords()));
     SaveData::saveInt(kKeyPBestTime, 1234);
     SaveData::saveBool(kKeyPlayBgm, false);
     noting->writes.clear();
 
-    EXPECT_FALSE(SaveData::writeFirstLaunchDefaults());
+    EXPECT_FALSE(SaveData::writeFirstLaunchDefaults(firstLaunchRecords()));
     EXPECT_TRUE(noting->writes.empty());
     EXPECT_EQ(SaveData::loadInt(kKeyPBestTime), 1234);
     EXPECT_FALSE(SaveData::loadBool(kKeyPlayBgm));
@@ -94,7 +95,7 @@ TEST_F(FirstLaunchTest, InterruptedFirstLaunchIsCompletedNextTime) {
     SaveData::saveBool(kKeyPlayBgm, true);
     SaveData::saveBool(kKeyPlaySe, true);
     SaveData::saveInt(kKeyOBestLevel, 0);
-    EXPECT_TRUE(SaveData::writeFirstLaunchDefaults());
+    EXPECT_TRUE(SaveData::writeFirstLaunchDefaults(firstLaunchRecords()));
     EXPECT_EQ(SaveData::loadInt(kKeyPBestTime), 9999);
     EXPECT_EQ(SaveData::loadString(kKeyRateVersion), "0");
 }

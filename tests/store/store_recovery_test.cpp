@@ -17,6 +17,7 @@
 #include "engine_backend/backend.h"
 #include "../util/unprivileged.h"
 #include "store_fixture.h"
+#include "scenes/GameMode.h"
 #include "util/SaveData.h"
 
 using namespace store_test;
@@ -56,7 +57,7 @@ std::vector<fs::path> asideFiles(const fs::path& dir, const std::string& name) {
 }
 
 void expectFirstLaunchDefaults() {
-    EXPECT_TRUE(SaveData::writeFirstLaunchDefaults());
+    EXPECT_TRUE(SaveData::writeFirstLaunchDefaults(firstLaunchRecords()));
     EXPECT_TRUE(SaveData::loadBool(kKeyAppLaunched));
     EXPECT_EQ(SaveData::loadInt(kKeyPBestTime), 9999);
     EXPECT_EQ(SaveData::loadString(kKeyNotificationWeek), "0111110");
@@ -106,7 +107,7 @@ TEST_P(DamagedFileTest, IsKeptAsideAndAFreshStoreStartsOnDefaults) {
 
     // The fresh store is a real one: it keeps what the defaults wrote.
     engine::setKeyValueStore(engine::backend::openSqliteStore(path));
-    EXPECT_FALSE(SaveData::writeFirstLaunchDefaults());
+    EXPECT_FALSE(SaveData::writeFirstLaunchDefaults(firstLaunchRecords()));
     EXPECT_EQ(asideFiles(dir.path(), "settings.db").size(), 1u);
 }
 

@@ -13,13 +13,11 @@ float SaveData::loadFloat(const char* key) { return engine::keyValueStore().getF
 std::string SaveData::loadString(const char* key) { return engine::keyValueStore().getString(key); }
 bool SaveData::loadBool(const char* key) { return engine::keyValueStore().getBool(key); }
 
-bool SaveData::writeFirstLaunchDefaults() {
+bool SaveData::writeFirstLaunchDefaults(const std::vector<Record>& records) {
     if (loadBool(kKeyAppLaunched)) return false;
     saveBool(kKeyPlayBgm, true);
     saveBool(kKeyPlaySe, true);
-    saveInt(kKeyOBestLevel, 0);
-    saveInt(kKeyPBestTime, kFirstLaunchBestTime);
-    saveInt(kKeyMBestScore, 0);
+    for (const Record& record : records) saveInt(record.key.c_str(), record.firstValue);
     saveString(kKeyNotificationWeek, "0111110");
     saveInt(kKeyNotificationHour, 21);
     saveInt(kKeyNotificationMinute, 30);

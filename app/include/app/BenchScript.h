@@ -10,10 +10,13 @@
 
 #include "engine/frame_loop.h"
 
+struct GameMode;
+
 class BenchScript {
 public:
-    // Null unless BRINDLECAP_BENCH_SCREEN is "menu", "order" (a board
-    // waiting for a tap) or "result" (a result screen after its count-up);
+    // Null unless BRINDLECAP_BENCH_SCREEN is "menu", a mode's id such as
+    // "order" (its board waiting for a tap) or "result" (a result screen
+    // after its count-up);
     // BRINDLECAP_BENCH_SECONDS sets the span (default 5).
     static std::unique_ptr<BenchScript> fromEnvironment();
     ~BenchScript();
@@ -23,6 +26,7 @@ public:
     void report(const engine::FrameLoop& loop) const;
 
 private:
+    static const GameMode* benchMode(const std::string& screen);
     enum class Stage { Settling, Playing, Waiting, Arrived, Measuring };
     BenchScript(std::string screen, double seconds) : screen_(std::move(screen)), seconds_(seconds) {}
     void arrived(const engine::FrameLoop& loop);

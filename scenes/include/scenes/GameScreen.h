@@ -1,7 +1,7 @@
-// The frame the three memory games share: background, back button and back
-// key, the announcement band with its two-step start timer, and the result
-// screen with its buttons and advert step. Each game derives from it and
-// supplies its board, its rules and its per-game result values.
+// The frame every game mode shares: background, back button and back key,
+// the announcement band with its two-step start timer, and the result
+// screen with its buttons and advert step. Each game derives from it,
+// supplies its board and its rules, and ends a run with one showResult call.
 #pragma once
 
 #include <array>
@@ -12,6 +12,7 @@
 #include "engine/label.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
+#include "scenes/GameMode.h"
 #include "scenes/GameRules.h"
 
 class App2AppLayer;
@@ -38,6 +39,9 @@ public:
 
     // --- result screen ---
     void setResultView();
+    // Ends the run: stores a new record under the mode's key, then plays the
+    // result screen for this result.
+    void showResult(const RunResult& result);
     void showResultView();
     void showResultTitle01();
     void showResultTitle02();
@@ -61,6 +65,7 @@ public:
     void showGameInterstitial();
 
     // --- what tests and the demo read ---
+    const GameMode& mode() const { return *mode_; }
     int getGameState() const { return gameState; }
     const std::string& getShareText() const { return shareText; }
     bool isResultShown() const { return resultCover && resultCover->isVisible(); }
@@ -68,7 +73,9 @@ public:
     bool isLeaving() const { return leaving; }
 
 protected:
-    GameScreen();
+    // The registered mode this screen plays; an id no mode has stops the
+    // program with the reason.
+    explicit GameScreen(const std::string& modeId);
 
     // Per-game hooks, and where each comes in a level's timeline (s after
     // the step before; d = 0.25 s):
@@ -85,7 +92,8 @@ protected:
     //   judgement  cleared              kCleared, wait (Order 0.5, Matrix 1.25),
     //                                   then the next announcement
     //              run over             kOver (Position: last pair, clock stops)
-    //   result     showResultView       cover (0), title (0.5), panel (1.25), then
+    //   result     showResult           the record stored, then
+    //              showResultView       cover (0), title (0.5), panel (1.25), then
     //                                   the count-up every 0.05 s, blossoms and
     //                                   stars, the buttons, and d later the advert
     //                                   step (at once if the player leaves first)
@@ -95,20 +103,15 @@ protected:
     virtual void startGame() = 0;
     // The cards intoCardView pops in.
     virtual std::vector<engine::Sprite*> boardCards() const = 0;
-    // A new instance of the same game, in its scene (replay).
-    virtual engine::Scene* createSameScene() const = 0;
-    virtual int getResultSakuraLevel(double score) const = 0;
+    // Share percentile of a score, in tenths of a percent.
     virtual float getResultScorePercent(float score) const = 0;
-    virtual bool isNewRecord() const = 0;
-    // The four share lines, already formatted.
-    virtual std::array<std::string, 4> shareLines(float percent) const = 0;
+    // The four share lines of a result, already formatted.
+    virtual std::array<std::string, 4> shareLines(const RunResult& result, float percent) const = 0;
     // Advert rule for the counter value read before this result.
     virtual bool wantsInterstitial(int counter) const = 0;
     // Layout differences of the result screen.
     virtual float resultCenterYFactor() const { return 22.0f / 40.0f; }
     virtual float resultTitleLiftDivisor() const { return 40.0f; }
-    // Position shows seconds and hundredths; the others whole numbers.
-    virtual bool resultIsTime() const { return false; }
     // Announcement z-order (Order 104, Matrix 4); 0 = no announcement.
     virtual int infoZOrder() const { return 0; }
 
@@ -143,13 +146,6 @@ protected:
     engine::Sprite* infoBand = nullptr;
     engine::Label* infoLabel = nullptr;
 
-    // Result hand-over (Position uses seconds; the others whole numbers).
-    double resultScore = 0, resultBest = 0;
-    // The count-up runs in single precision: its number of ticks sets when
-    // the stars, buttons and advert come.
-    float scoreStep = 0, scoreCount = 0;
-    int sakuraLevel = 1;
-
     // Result nodes.
     engine::Vec2 centerPosition, titlePosition;
     engine::Sprite* resultCover = nullptr;
@@ -168,6 +164,16 @@ protected:
     engine::Menu* playMenu = nullptr;
     engine::Menu* rateMenu = nullptr;
     App2AppLayer* app2AppLayer = nullptr;
+
+private:
+    // A time reads as seconds and hundredths; a count as a whole number.
+    bool resultIsTime() const { return mode_->result == ResultKind::Time; }
+
+    const GameMode* mode_;
+    RunResult result_;
+    // The count-up runs in single precision: its number of ticks sets when
+    // the stars, buttons and advert come.
+    float scoreCount = 0;
 };
 
 // createScene()/create() of a game class T deriving from GameScreen.

@@ -1,14 +1,18 @@
-// The main menu: the first screen and the hub that opens the three games,
-// the sound switches and the reminder settings; it also paces the menu's
-// full-screen ad and records the version name the Java side reports.
+// The main menu: the first screen and the hub that opens every game mode
+// (one button with its hint each, from the registry), the sound switches and
+// the reminder settings; it also paces the menu's full-screen ad and records
+// the version name the Java side reports.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/label.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
+#include "scenes/GameMode.h"
 
 class MainMenu : public engine::Layer {
 public:
@@ -23,9 +27,8 @@ public:
     void onEnterTransitionDidFinish() override;
 
     // --- buttons ---
-    void pushMenuOrder(engine::Node* sender);
-    void pushMenuPosition(engine::Node* sender);
-    void pushMenuMatrix(engine::Node* sender);
+    // A mode's button: opens that game.
+    void pushMenuGame(const GameMode& mode);
     void pushMenuBgm(engine::Node* sender);
     void pushMenuSe(engine::Node* sender);
     // The reminder-settings button.
@@ -83,13 +86,21 @@ public:
     bool getBgmOn() const { return isBgmOn; }
     bool getSeOn() const { return isSeOn; }
     float getButtonSize() const { return buttonSize; }
+    // The name of a mode's menu button, by which tests and the probe find it.
+    static std::string gameButtonName(const GameMode& mode) { return "mode:" + mode.id; }
 
 protected:
     MainMenu() = default;
 
 private:
-    engine::Menu* addGameButton(const char* image, float x, float y,
-                                void (MainMenu::*push)(engine::Node*));
+    // One mode's button with its hint plate and text.
+    struct GameButton {
+        const GameMode* mode;
+        engine::Menu* menu;
+        engine::Sprite* hintBase = nullptr;
+        engine::Label* hintText = nullptr;
+    };
+    engine::Menu* addGameButton(const GameMode& mode);
     engine::Menu* addOptionButton(const char* image, float x, float y,
                                   void (MainMenu::*push)(engine::Node*));
     void addHint(const char* textKey, engine::Menu* button, engine::Sprite*& base,
@@ -103,20 +114,12 @@ private:
     float buttonSize = 0;
     float buttonLift = 0;
 
-    engine::Menu* menuOrder = nullptr;
-    engine::Menu* menuPosition = nullptr;
-    engine::Menu* menuMatrix = nullptr;
+    std::vector<GameButton> gameButtons;
     engine::Menu* menuBgmOn = nullptr;
     engine::Menu* menuBgmOff = nullptr;
     engine::Menu* menuSeOn = nullptr;
     engine::Menu* menuSeOff = nullptr;
     engine::Menu* menuNotification = nullptr;
-    engine::Sprite* hintBaseOrder = nullptr;
-    engine::Sprite* hintBasePosition = nullptr;
-    engine::Sprite* hintBaseMatrix = nullptr;
-    engine::Label* hintTextOrder = nullptr;
-    engine::Label* hintTextPosition = nullptr;
-    engine::Label* hintTextMatrix = nullptr;
 
     const int zBackground = 0;
     const int zStarShadow = 1;

@@ -37,6 +37,6 @@ public:
 
     // What a run that ended with `score` rabbits hands to the result screen
     // and the store.
-    using RunResult = CountedRun;
+    using RunResult = ::RunResult;
     static RunResult finishRun(int score, int storedBest);
 };

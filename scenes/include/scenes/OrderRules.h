@@ -35,6 +35,6 @@ public:
     static bool interstitialDue(int counter);
 
     // What a run that ended on `level` hands to the result screen and the store.
-    using RunResult = CountedRun;
+    using RunResult = ::RunResult;
     static RunResult finishRun(int level, int storedBest);
 };

@@ -33,7 +33,6 @@ public:
     // --- what tests read ---
     int getScore() const { return score; }
     int getRabbitCount() const { return rabbitCount; }
-    int getHitCount() const { return hitCount; }
     int getClearedCount() const { return clearedCount; }
     const std::vector<int>& getRabbitCells() const { return rabbitCells; }
     engine::Sprite* getCellSprite(int cell) const;
@@ -52,11 +51,8 @@ protected:
     void setPlayView() override;
     void startGame() override;
     std::vector<engine::Sprite*> boardCards() const override;
-    engine::Scene* createSameScene() const override;
-    int getResultSakuraLevel(double score) const override;
     float getResultScorePercent(float score) const override;
-    bool isNewRecord() const override;
-    std::array<std::string, 4> shareLines(float percent) const override;
+    std::array<std::string, 4> shareLines(const RunResult& result, float percent) const override;
     bool wantsInterstitial(int counter) const override { return interstitialDue(counter); }
     float resultCenterYFactor() const override { return 23.0f / 40.0f; }
     float resultTitleLiftDivisor() const override { return 40.0f; }

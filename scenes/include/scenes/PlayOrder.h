@@ -16,7 +16,7 @@ class PlayOrder : public GameScreen, public OrderRules {
 public:
     static PlayOrder* create();
     static engine::Scene* createScene();
-    PlayOrder() = default;
+    PlayOrder() : GameScreen("order") {}
     ~PlayOrder() override = default;
 
     void resetSelected();
@@ -31,8 +31,9 @@ public:
 
     // --- what tests read ---
     int getLevel() const { return level; }
-    int getOrderLength() const { return orderLength; }
     const std::vector<int>& getOrderList() const { return orderList; }
+    // Correct taps so far in this level.
+    int getTapsSoFar() const { return touchIndex; }
     engine::Sprite* getMoonSprite(int cell) const { return moonSprites.at(size_t(cell)); }
 
     static constexpr int cardCount = kCellCount;
@@ -42,11 +43,8 @@ protected:
     void setPlayView() override;
     void startGame() override;
     std::vector<engine::Sprite*> boardCards() const override;
-    engine::Scene* createSameScene() const override;
-    int getResultSakuraLevel(double score) const override;
     float getResultScorePercent(float score) const override;
-    bool isNewRecord() const override { return resultScore > resultBest; }
-    std::array<std::string, 4> shareLines(float percent) const override;
+    std::array<std::string, 4> shareLines(const RunResult& result, float percent) const override;
     bool wantsInterstitial(int counter) const override { return interstitialDue(counter); }
     int infoZOrder() const override { return zOrderInfo; }
 

@@ -44,15 +44,11 @@ protected:
     void setPlayView() override;
     void startGame() override;
     std::vector<engine::Sprite*> boardCards() const override;
-    engine::Scene* createSameScene() const override;
-    int getResultSakuraLevel(double score) const override;
     float getResultScorePercent(float score) const override;
-    bool isNewRecord() const override;
-    std::array<std::string, 4> shareLines(float percent) const override;
+    std::array<std::string, 4> shareLines(const RunResult& result, float percent) const override;
     bool wantsInterstitial(int counter) const override { return interstitialDue(counter); }
     float resultCenterYFactor() const override { return 23.0f / 40.0f; }
     float resultTitleLiftDivisor() const override { return 10.0f; }
-    bool resultIsTime() const override { return true; }
 
 private:
     void turnCard(int cell);
@@ -82,5 +78,4 @@ private:
     double clockSeconds = 0;
     float elapsedTime = 0;
     int finished = 0;
-    float bestSeconds = 0;
 };

@@ -57,15 +57,10 @@ public:
     static int sakuraLevelForTime(float seconds);
     // Share percentile in tenths of a percent, 1 to 999.
     static float scorePercentForTime(float seconds);
-    // What the end of a run hands to the result screen and the store.
-    struct RunResult {
-        float score;     // the time, capped at 99.99 s
-        float best;      // the stored record before this run, in seconds
-        float step;      // count-up increment
-        int sakura;
-        bool newBest;    // store storedBest below
-        int storedBest;  // hundredths of a second
-    };
+    // What the end of a run hands to the result screen and the store: the
+    // time capped at 99.99 s, the record before it in seconds, and the
+    // record as stored in hundredths.
+    using RunResult = ::RunResult;
     static RunResult finishRun(float elapsed, int storedHundredths);
     // Every fifth result screen of the shared counter.
     static bool interstitialDue(int counter);

@@ -1,9 +1,8 @@
-// The names of the draws that seeded runs keep apart (engine::RandomStream):
-// each game's rule draws, and the menu's star field, which draws in real
-// time for as long as the menu is up.
+// The names of the menu's draws that seeded runs keep apart from the rest
+// (engine::RandomStream): the star field, which draws in real time for as
+// long as the menu is up, and the game buttons' hops, whose number grows
+// with the modes. Each game mode names its own stream in the registry.
 #pragma once
 
 constexpr const char* kStarFieldStream = "star-field";
-constexpr const char* kOrderStream = "order";
-constexpr const char* kPositionStream = "position";
-constexpr const char* kMatrixStream = "matrix";
+constexpr const char* kMenuHopStream = "menu-hops";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Every key the game stores.
 constexpr const char* kKeyAppLaunched = "UDKEY_APP_LAUNCHED";                // bool
@@ -43,7 +44,13 @@ public:
     static std::string loadString(const char* key);
     static bool loadBool(const char* key);
 
-    // Writes the first-launch values unless UDKEY_APP_LAUNCHED is already
+    // A game mode's record and what a first launch stores there.
+    struct Record {
+        std::string key;
+        int firstValue;
+    };
+    // Writes the first-launch values (the switches, each mode's record, the
+    // reminder choice, the counters) unless UDKEY_APP_LAUNCHED is already
     // true, the marker itself last. Returns whether it wrote them.
-    static bool writeFirstLaunchDefaults();
+    static bool writeFirstLaunchDefaults(const std::vector<Record>& records);
 };
