@@ -61,34 +61,44 @@ TEST_F(SpriteFactory, TestImagesLoadAtTheirPixelSize) {
     EXPECT_EQ(engine::Sprite::create(kSquare)->getContentSize(), Size(32, 32));
 }
 
-TEST_F(SpriteFactory, ResizeSpriteScalesFromTheImageSize) {
-    struct Case { const char* file; float w, h, scaleX, scaleY; };
+// The extent a node covers on screen: its content rectangle through its
+// transform, which is what the renderer draws the picture over.
+Size drawnSize(const engine::Node* node) {
+    const Size c = node->getContentSize();
+    const Vec2 a = node->convertToWorldSpace({0, 0}), b = node->convertToWorldSpace({c.width, c.height});
+    return Size(std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+}
+
+TEST_F(SpriteFactory, ResizeSpriteIsDrawnAtTheSizeAsked) {
+    struct Case { const char* file; float w, h; };
     const Case cases[] = {
-        {kSquare, 32, 32, 1, 1},
-        {kSquare, 64, 16, 2, 0.5f},
-        {kWide, 16, 16, 0.5f, 2},
-        {kTall, 160, 160, 20, 5},
-        {kMissing, 160, 90, 1, 1},  // nothing loaded: no division by a zero size
+        {kSquare, 32, 32},   // its own size
+        {kSquare, 64, 16},
+        {kWide, 16, 16},
+        {kTall, 160, 160},
+        {kMissing, 160, 90},  // nothing loaded: still the size asked
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.file << " to " << c.w << " x " << c.h);
         engine::Sprite* s = V::createResizeSprite(c.file, c.w, c.h);
-        EXPECT_FLOAT_EQ(s->getScaleX(), c.scaleX);
-        EXPECT_FLOAT_EQ(s->getScaleY(), c.scaleY);
+        EXPECT_EQ(drawnSize(s), Size(c.w, c.h));
         EXPECT_EQ(s->getContentSize(), Size(c.w, c.h));
         EXPECT_EQ(s->getAnchorPoint(), Vec2(0.5f, 0.5f));
+        // A stock pulse back to scale 1 ends where it started.
+        s->setScale(1.0f);
+        EXPECT_EQ(drawnSize(s), Size(c.w, c.h));
 
         engine::Sprite* placed = V::createResizeSprite(c.file, c.w, c.h, 7, 9);
-        EXPECT_FLOAT_EQ(placed->getScaleX(), c.scaleX);
+        EXPECT_EQ(drawnSize(placed), Size(c.w, c.h));
         EXPECT_EQ(placed->getPosition(), Vec2(7, 9));
     }
 }
 
 TEST_F(SpriteFactory, ResizeSpriteReusesAnExistingSprite) {
     engine::Sprite* s = engine::Sprite::create(kWide);
+    s->setScale(3.0f);
     EXPECT_EQ(V::resizeSprite(s, 64, 4), s);
-    EXPECT_FLOAT_EQ(s->getScaleX(), 2);
-    EXPECT_FLOAT_EQ(s->getScaleY(), 0.5f);
+    EXPECT_EQ(drawnSize(s), Size(64, 4));
     EXPECT_EQ(s->getContentSize(), Size(64, 4));
 }
 
@@ -192,8 +202,7 @@ TEST_F(SpriteFactory, MenuItemHasResizedNormalAndDarkenedPressedImages) {
     for (engine::Sprite* image : {item->normalImage(), item->selectedImage()}) {
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->textureFile(), kSquare);
-        EXPECT_FLOAT_EQ(image->getScaleX(), 5);
-        EXPECT_FLOAT_EQ(image->getScaleY(), 2.5f);
+        EXPECT_EQ(drawnSize(image), Size(160, 80));
         EXPECT_EQ(image->getContentSize(), Size(160, 80));
     }
     EXPECT_NE(item->normalImage(), item->selectedImage());

@@ -75,10 +75,10 @@ engine::Sprite* UtilitiesView::createResizeSprite(const engine::Color3& color, f
 
 engine::Sprite* UtilitiesView::resizeSprite(engine::Sprite* sprite, float w, float h) {
     ENGINE_CHECK(sprite, "resizeSprite needs a sprite to resize, not null");
-    const engine::Size content = sprite->getContentSize();
-    // A zero side (an image that failed to load) keeps scale 1 rather than inf.
-    if (content.width > 0) sprite->setScaleX(w / content.width);
-    if (content.height > 0) sprite->setScaleY(h / content.height);
+    // A sprite draws its picture over its content size, so the size alone
+    // makes it w x h; a scale of w / picture as well drew it at w² / picture.
+    // Scale 1 also keeps the stock animations' scales relative to this size.
+    sprite->setScale(1.0f);
     sprite->setContentSize(engine::Size(w, h));
     return sprite;
 }

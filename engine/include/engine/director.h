@@ -57,7 +57,6 @@ public:
     void setContentScaleFactor(float f) { contentScale_ = f; }
     float getContentScaleFactor() const { return contentScale_; }
     void setDisplayStats(bool on) { displayStats_ = on; }
-    bool isDisplayStats() const { return displayStats_; }
     // The view's frame size in points (0 x 0 without a view).
     Size getWinSize() const;
     Size getVisibleSize() const;

@@ -75,7 +75,6 @@ public:
                           const std::string& thumbDisabledFile);
     void setMinimumValue(float v);
     void setMaximumValue(float v);
-    float getMinimumValue() const { return min_; }
     float getMaximumValue() const { return max_; }
     // Clamped to [min, max]; reports a change when it differs.
     void setValue(float v);

@@ -69,10 +69,7 @@ public:
                                               const std::string& ext);
 
     // --- what tests read ---
-    engine::Sprite* getBaseSprite() const { return baseSprite; }
-    const std::string& getIconImage() const { return iconImage; }
     const std::string& getGooglePlay() const { return googlePlay; }
-    const std::string& getBadgeTitle() const { return badgeTitle; }
     const std::vector<App2AppItems>& getAppItems() const { return appItems; }
     // True once one of the two buttons has been built.
     bool hasButton() const { return built; }

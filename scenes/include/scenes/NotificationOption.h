@@ -75,7 +75,6 @@ public:
     int getHour() const { return hour; }
     int getMinute() const { return minute; }
     int getNotiIndex() const { return notiIndex; }
-    bool getSeEnabled() const { return seEnabled; }
     engine::Sprite* getOptionSprite(int slot) const { return optionSprites.at(size_t(slot)); }
     engine::Slider* getTimeSlider() const { return timeSlider; }
     engine::Label* getHourLabel() const { return hourLabel; }
