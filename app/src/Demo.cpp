@@ -64,7 +64,7 @@ public:
 
     // Pictures are numbered in the order taken.
     bool photo(const std::string& name) {
-        char number[8];
+        char number[16];
         std::snprintf(number, sizeof number, "%02d-", ++photos_);
         const std::string file = number + name + ".png";
         const std::string path = (fs::path(out_) / file).string();

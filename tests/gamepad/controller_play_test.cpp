@@ -222,18 +222,21 @@ engine::Node* orderCell(harness::Harness& h, PlayOrder* game, int cell) {
 }
 
 TEST_F(ControllerPlay, InputsMoveAndTapAsTheKeysDo) {
-    enum After { Stays, OrderGame, MenuScreen, Closed };
+    // FirstGame: the first mode's game, exactly; SameGame: a new run of the
+    // mode whose result was showing.
+    enum After { Stays, FirstGame, SameGame, MenuScreen, Closed };
     struct Case {
         Screen screen;
         const char* inputs;
         const char* focused;  // null: the screen is gone
         After after;
     };
+    const std::string first = firstGame();
     const Case cases[] = {
-        {Menu, "D", "btn_order.png", Stays},
-        {Menu, "sD", "btn_order.png", Stays},
-        {Menu, "D A", nullptr, OrderGame},
-        {Menu, "D S", nullptr, OrderGame},  // Start taps the focused control
+        {Menu, "D", first.c_str(), Stays},
+        {Menu, "sD", first.c_str(), Stays},
+        {Menu, "D A", nullptr, FirstGame},
+        {Menu, "D S", nullptr, FirstGame},  // Start taps the focused control
         {Menu, "B", nullptr, Closed},       // the back key on the menu closes the game
         {Order, "sL", "cell r0c0", Stays},  // the first push lands on the board
         {Order, "D sD R", "cell r1c1", Stays},
@@ -244,7 +247,7 @@ TEST_F(ControllerPlay, InputsMoveAndTapAsTheKeysDo) {
         {Result, "sD sD sR", "bg_result_share.png", Stays},
         {Result, "D D R R", "btn_rate.png", Stays},
         {Result, "D D R R D L sL", "btn_play.png", Stays},
-        {Result, "D D A", nullptr, OrderGame},  // play again
+        {Result, "D D A", nullptr, SameGame},  // play again
     };
     const int pad = plug();
     ASSERT_EQ(engine::backend::openGameControllerCount(), 1);
@@ -253,14 +256,20 @@ TEST_F(ControllerPlay, InputsMoveAndTapAsTheKeysDo) {
         open(*h, c.screen);
         h->java().clear();
         engine::Scene* scene = h->scene();
+        const GameScreen* before = h->find<GameScreen>();
+        const std::string beforeMode = before ? before->mode().id : "";
         script(pad, c.inputs);
         run(1.0);
         if (c.focused) {
             EXPECT_EQ(focusedName(), c.focused);
         }
         EXPECT_EQ(h->scene() == scene, c.after == Stays || c.after == Closed);
-        if (c.after == OrderGame) {
-            EXPECT_NE(h->find<PlayOrder>(), nullptr);
+        if (c.after == FirstGame) {
+            EXPECT_NE(runningMode(*h, gameModes().front().id), nullptr);
+        }
+        if (c.after == SameGame) {
+            EXPECT_NE(runningMode(*h, beforeMode), nullptr);
+            EXPECT_NE(h->find<GameScreen>(), before);
         }
         if (c.after == MenuScreen) {
             EXPECT_NE(h->find<MainMenu>(), nullptr);
@@ -291,7 +300,7 @@ TEST_F(ControllerPlay, TheFirstInputShowsTheRingAndAClickHidesIt) {
     run(0.5);
     EXPECT_EQ(h->scene(), menu);
     EXPECT_TRUE(keyboardFocus().ringShown(menu));
-    EXPECT_EQ(focusedName(), "btn_order.png");
+    EXPECT_EQ(focusedName(), firstGame());
 }
 
 TEST_F(ControllerPlay, AHeldStickRepeatsAndTheLoopWakesForIt) {
@@ -411,7 +420,7 @@ TEST_F(ControllerPlay, AWindowOpensTheControllersAlreadyThereAndClosesThemWithIt
     run(0.2);
     EXPECT_EQ(engine::backend::openGameControllerCount(), 2);
     input(pad, "D");
-    EXPECT_EQ(focusedName(), "btn_order.png");
+    EXPECT_EQ(focusedName(), firstGame());
 }
 
 TEST_F(ControllerPlay, TheEnvironmentsMappingMakesAPlainJoystickAController) {
@@ -425,14 +434,14 @@ TEST_F(ControllerPlay, TheEnvironmentsMappingMakesAPlainJoystickAController) {
     EXPECT_EQ(engine::backend::openGameControllerCount(), 1);
     script(mapped, "D A");  // A is its button 1
     run(1.0);
-    EXPECT_NE(h->find<PlayOrder>(), nullptr);
+    EXPECT_NE(runningMode(*h, gameModes().front().id), nullptr);
 }
 
 TEST_F(ControllerPlay, AWholeOrderRunToItsResult) {
     const int pad = plug();
-    reach(pad, h->button("btn_order.png"));
+    reach(pad, namedControl(*h, "mode:order"));
     run(0.5);
-    auto* game = h->find<PlayOrder>();
+    auto* game = dynamic_cast<PlayOrder*>(runningMode(*h, "order"));
     ASSERT_NE(game, nullptr) << "A on the focused Order button did not open the game";
     for (int level = 1; level <= 2; ++level) {
         ASSERT_TRUE(h->advanceUntil([&] { return game->getGameState() == GameState::kAcceptingTaps; }, 20));

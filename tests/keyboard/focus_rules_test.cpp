@@ -45,10 +45,11 @@ TEST_F(FocusRules, ArrowsOnEachScreenReachTheExpectedControl) {
     struct Case {
         Screen screen;
         K keys;
-        const char* focused;
+        std::string focused;
     };
     const Case cases[] = {
-        {Menu, {D}, "btn_order.png"},
+        // The first arrow lands on the first mode's button, whatever else the menu holds.
+        {Menu, {D}, firstGame()},
         // In a game the first arrow lands on the board, whichever arrow it is.
         {Order, {D}, "cell r0c0"},
         {Order, {L}, "cell r0c0"},
@@ -97,7 +98,7 @@ TEST_F(FocusRules, ATouchHidesTheRingUntilTheNextKey) {
     h.advance(3.0);
     auto* scene = h.scene();
     h.pressKey(engine::kKeyDown);
-    ASSERT_EQ(imageOf(focusedNow()), "btn_order.png");
+    ASSERT_EQ(describe(h, focusedNow()), firstGame());
     EXPECT_TRUE(keyboardFocus().ringShown(scene));
 
     h.tapPoint({180, 560});  // the backdrop: no control there
@@ -108,13 +109,13 @@ TEST_F(FocusRules, ATouchHidesTheRingUntilTheNextKey) {
     h.advance(0.5);
     EXPECT_EQ(h.scene(), scene);
     EXPECT_TRUE(keyboardFocus().ringShown(scene));
-    EXPECT_EQ(imageOf(focusedNow()), "btn_order.png");
+    EXPECT_EQ(describe(h, focusedNow()), firstGame());
     // After a touch, an arrow too only shows the ring; the next one moves it.
     h.tapPoint({180, 560});
     h.pressKey(engine::kKeyRight);
-    EXPECT_EQ(imageOf(focusedNow()), "btn_order.png");
+    EXPECT_EQ(describe(h, focusedNow()), firstGame());
     h.pressKey(engine::kKeyRight);
-    EXPECT_NE(imageOf(focusedNow()), "btn_order.png");
+    EXPECT_NE(describe(h, focusedNow()), firstGame());
 }
 
 std::optional<engine::Image> readImage(const fs::path& file) {

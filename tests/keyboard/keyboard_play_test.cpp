@@ -10,8 +10,12 @@
 #include "scenes/MainMenu.h"
 #include "scenes/PlayOrder.h"
 #include "scenes/PlayPosition.h"
+#include "screens.h"
 
 namespace {
+
+using screens_test::namedControl;
+using screens_test::runningMode;
 
 engine::Vec2 centerOf(engine::Node* n) {
     auto s = n->getContentSize();
@@ -56,9 +60,9 @@ engine::Node* orderCellButton(harness::Harness& h, PlayOrder* game, int cell) {
 TEST(KeyboardPlay, OrderGameToLevelThreeFromTheMenu) {
     harness::Harness h;
     h.advance(3.0);
-    pressWithKeys(h, h.button("btn_order.png"));
+    pressWithKeys(h, namedControl(h, "mode:order"));
     h.advance(0.5);
-    auto* game = h.find<PlayOrder>();
+    auto* game = dynamic_cast<PlayOrder*>(runningMode(h, "order"));
     ASSERT_NE(game, nullptr) << "Enter on the focused Order button did not open the game";
     for (int level = 1; level <= 2; ++level) {
         ASSERT_TRUE(h.advanceUntil([&] { return game->getGameState() == GameState::kAcceptingTaps; }, 20));
@@ -103,9 +107,9 @@ TEST(KeyboardPlay, FocusSkipsHiddenControlsAndLeavesWithTheScreen) {
         ASSERT_NE(at, nullptr);
         EXPECT_TRUE(at->isVisibleInTree());
     }
-    pressWithKeys(h, h.button("btn_position.png"));
+    pressWithKeys(h, namedControl(h, "mode:position"));
     h.advance(1.0);
-    ASSERT_NE(h.find<PlayPosition>(), nullptr);
+    ASSERT_NE(runningMode(h, "position"), nullptr);
     // The menu's button is gone with its scene; nothing is focused until an arrow.
     EXPECT_EQ(focusedNow(h), nullptr);
 }

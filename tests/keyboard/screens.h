@@ -12,6 +12,8 @@
 #include "app/GameApp.h"
 #include "engine/focus.h"
 #include "harness.h"
+#include "scenes/GameMode.h"
+#include "scenes/GameScreen.h"
 #include "scenes/MainMenu.h"
 #include "scenes/NotificationOption.h"
 #include "scenes/PlayMatrix.h"
@@ -46,10 +48,28 @@ inline std::string imageOf(engine::Node* n) {
     return item->normalImage() ? item->normalImage()->textureFile() : "?";
 }
 
-// A control as a player would name it: its image, and for a board cell its
-// row (from the top) and column.
+// The name of the first mode's menu button, where the focus starts.
+inline std::string firstGame() { return MainMenu::gameButtonName(gameModes().front()); }
+
+// The running game when it plays exactly this mode (never a mode derived from it).
+inline GameScreen* runningMode(const harness::Harness& h, const std::string& id) {
+    auto* game = h.find<GameScreen>();
+    return game && game->mode().id == id ? game : nullptr;
+}
+
+// A menu control by the name the menu gives it ("mode:<id>"), visible or not.
+inline engine::MenuItemSprite* namedControl(const harness::Harness& h, const std::string& name) {
+    for (auto* item : h.findAllOf<engine::MenuItemSprite>())
+        if (item->getName() == name) return item;
+    return nullptr;
+}
+
+// A control as a player would name it: a mode's menu button by its mode,
+// another button by its image, and a board cell by its row (from the top)
+// and column.
 inline std::string describe(harness::Harness& h, engine::Node* n) {
     if (!n) return "nothing";
+    if (n->getName().rfind("mode:", 0) == 0) return n->getName();
     std::string image = imageOf(n);
     if (image != "btn_alpha.png") return image;
     std::set<int> xs, ys;

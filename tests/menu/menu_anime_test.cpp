@@ -9,6 +9,7 @@
 
 #include "engine/services.h"
 #include "menu_fixture.h"
+#include "scenes/RandomStreams.h"
 #include "util/SaveData.h"
 
 namespace {
@@ -60,20 +61,20 @@ TEST_P(MenuLayout, ButtonsSitWhereTheDesignPutsThem) {
     EXPECT_FLOAT_EQ(menu->getButtonSize(), b);
 
     struct Expect {
-        const char* image;
+        const char* control;
         float x, y, side;
     };
     const Expect expects[] = {
-        {"btn_order.png", 0.55f * b, 0.55f * vs.height, b},
-        {"btn_position.png", vs.width - 0.618f * b, 0.72f * vs.height, b},
-        {"btn_matrix.png", vs.width - 0.52f * b, 0.32f * vs.height, b},
+        {"mode:order", 0.55f * b, 0.55f * vs.height, b},
+        {"mode:position", vs.width - 0.618f * b, 0.72f * vs.height, b},
+        {"mode:matrix", vs.width - 0.52f * b, 0.32f * vs.height, b},
         {"btn_bgm_on.png", 0.618f * c.optionSide, c.rowY, c.optionSide},
         {"btn_se_on.png", 1.618f * c.optionSide, c.rowY, c.optionSide},
         {"btn_notification.png", 2.618f * c.optionSide, c.rowY, c.optionSide},
     };
     for (const Expect& e : expects) {
-        SCOPED_TRACE(e.image);
-        engine::MenuItemSprite* button = h.button(e.image);
+        SCOPED_TRACE(e.control);
+        engine::MenuItemSprite* button = menu_test::control(h, e.control);
         ASSERT_NE(button, nullptr);
         const engine::Vec2 centre = worldCentre(button);
         EXPECT_NEAR(centre.x, e.x, kTol);
@@ -117,27 +118,38 @@ TEST_F(MenuTest, HintsShowTheirLocalizedTextsInTheHintColour) {
 
 // ---- animations at chosen instants ----
 
-// The hops draw first, then the twelve stars; star slot 0 is lit, 3 s long,
-// after a 1 s delay, colour 4; the other slots stay dark.
-std::vector<uint32_t> scriptedDraws() {
-    std::vector<uint32_t> v = {0, 1180, 2359};  // hop delays 0.382, 0.5, 0.6179
-    const std::vector<uint32_t> lit = {120, 1560, 10, 0, 1, 1, 2, 4};
+// The hops and the stars draw from streams of their own, so a mode more or
+// less moves no star. Star slot 0 is lit, 3 s long, after a 1 s delay,
+// colour 4; the other slots stay dark.
+std::vector<uint32_t> hopDraws() { return {0, 1180, 2359}; }  // delays 0.382, 0.5, 0.6179
+std::vector<uint32_t> starDraws() {
+    std::vector<uint32_t> v = {120, 1560, 10, 0, 1, 1, 2, 4};
     const std::vector<uint32_t> dark = {0, 0, 0, 0, 0, 0, 0, 0};
-    v.insert(v.end(), lit.begin(), lit.end());
     for (int i = 1; i < 12; ++i) v.insert(v.end(), dark.begin(), dark.end());
     return v;
+}
+
+void scriptMenuDraws() {
+    // Anything else the menu draws reads zeros.
+    engine::setRandomSource(std::make_shared<harness::FixedRandom>(std::vector<uint32_t>{0}));
+    engine::setRandomStreams([](const std::string& name) -> std::shared_ptr<engine::RandomSource> {
+        if (name == kMenuHopStream) return std::make_shared<harness::FixedRandom>(hopDraws());
+        if (name == kStarFieldStream) return std::make_shared<harness::FixedRandom>(starDraws());
+        return std::make_shared<harness::FixedRandom>(std::vector<uint32_t>{0});
+    });
 }
 
 class MenuTimeline : public MenuTest {
 protected:
     void SetUp() override {
         MenuTest::SetUp();
-        engine::setRandomSource(std::make_shared<harness::FixedRandom>(scriptedDraws()));
+        scriptMenuDraws();
         menu = showNewMenu(*h);
         ASSERT_NE(menu, nullptr);
-        order = item(*h, "btn_order.png")->getParent();
-        position = item(*h, "btn_position.png")->getParent();
-        matrix = item(*h, "btn_matrix.png")->getParent();
+        // The first three modes hop in with the first three hop draws.
+        order = menu_test::control(*h, "mode:" + gameModes().at(0).id)->getParent();
+        position = menu_test::control(*h, "mode:" + gameModes().at(1).id)->getParent();
+        matrix = menu_test::control(*h, "mode:" + gameModes().at(2).id)->getParent();
     }
     // Advances to `t` seconds after the entrance.
     void at(double t) {

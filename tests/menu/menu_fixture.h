@@ -41,6 +41,20 @@ inline engine::MenuItemSprite* item(const harness::Harness& h, const std::string
     return nullptr;
 }
 
+// A control as the menu names it: a game mode's button by "mode:<id>"
+// (visible or not), any other by its image, visible.
+inline engine::MenuItemSprite* control(const harness::Harness& h, const std::string& what) {
+    if (what.rfind("mode:", 0) != 0) return h.button(what);
+    for (auto* i : h.findAllOf<engine::MenuItemSprite>())
+        if (i->getName() == what) return i;
+    return nullptr;
+}
+
+// The first mode's button, the one a player meets first.
+inline engine::MenuItemSprite* firstGameButton(const harness::Harness& h) {
+    return control(h, MainMenu::gameButtonName(gameModes().front()));
+}
+
 inline engine::Vec2 worldCentre(const engine::Node* node) {
     const engine::Size s = node->getContentSize();
     return node->convertToWorldSpace({s.width / 2, s.height / 2});

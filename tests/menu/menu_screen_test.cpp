@@ -10,15 +10,16 @@
 
 #include "menu_fixture.h"
 #include "scenes/NotificationOption.h"
-#include "scenes/PlayMatrix.h"
-#include "scenes/PlayOrder.h"
-#include "scenes/PlayPosition.h"
+#include "scenes/GameMode.h"
+#include "scenes/GameScreen.h"
 #include "util/SaveData.h"
 
 namespace {
 
 using engine::SoundEvent;
 using menu_test::bootMenu;
+using menu_test::control;
+using menu_test::firstGameButton;
 using menu_test::item;
 using menu_test::MenuTest;
 using menu_test::showNewMenu;
@@ -105,9 +106,9 @@ TEST_F(MenuTest, EveryFifthAppearanceShowsTheFullScreenAd) {
         if (appearance == 3 || appearance == 7) {
             // Through a game and its back button, fades included.
             h->advance(kButtonsIn);
-            ASSERT_TRUE(h->tap(item(*h, "btn_order.png")));
+            ASSERT_TRUE(h->tap(firstGameButton(*h)));
             h->advance(0.5);
-            ASSERT_NE(h->find<PlayOrder>(), nullptr);
+            ASSERT_NE(h->find<GameScreen>(), nullptr);
             ASSERT_TRUE(h->tap(h->button("btn_back.png")));
             h->advance(0.25);
             ASSERT_TRUE(h->advanceUntil([] { return !engine::Director::instance().isTransitioning(); }, 0.1));
@@ -192,7 +193,7 @@ TEST_F(MenuTest, MusicSwitchStartsAndStopsTheTuneOnceEach) {
 TEST_F(MenuTest, ReturningToTheMenuLeavesPlayingMusicAlone) {
     h->clearSounds();
     h->advance(kButtonsIn);
-    ASSERT_TRUE(h->tap(item(*h, "btn_order.png")));
+    ASSERT_TRUE(h->tap(firstGameButton(*h)));
     h->advance(0.5);
     ASSERT_TRUE(h->tap(h->button("btn_back.png")));
     h->advance(0.5);
@@ -215,9 +216,9 @@ TEST_F(MenuTest, EffectsSwitchClicksOnlyWhenTurnedOnAndSilencesTheGames) {
     // Neither the menu's game button nor the game's own back button sounds now.
     h->clearSounds();
     h->advance(kButtonsIn);
-    ASSERT_TRUE(h->tap(item(*h, "btn_order.png")));
+    ASSERT_TRUE(h->tap(firstGameButton(*h)));
     h->advance(0.5);
-    ASSERT_NE(h->find<PlayOrder>(), nullptr);
+    ASSERT_NE(h->find<GameScreen>(), nullptr);
     ASSERT_TRUE(h->tap(h->button("btn_back.png")));
     h->advance(0.5);
     EXPECT_TRUE(h->effects().empty());
@@ -232,7 +233,7 @@ TEST_F(MenuTest, EffectsSwitchClicksOnlyWhenTurnedOnAndSilencesTheGames) {
 TEST_F(MenuTest, WithEffectsOnTheGameButtonAndTheGameClick) {
     h->clearSounds();
     h->advance(kButtonsIn);
-    ASSERT_TRUE(h->tap(item(*h, "btn_order.png")));
+    ASSERT_TRUE(h->tap(firstGameButton(*h)));
     h->advance(0.5);
     ASSERT_TRUE(h->tap(h->button("btn_back.png")));
     EXPECT_EQ(h->effects(), (std::vector<std::string>{"se_button.mp3", "se_button.mp3"}));
@@ -240,12 +241,26 @@ TEST_F(MenuTest, WithEffectsOnTheGameButtonAndTheGameClick) {
 
 // ---- buttons ----
 
+// A menu control ("mode:<id>" or an image) and whether its screen now runs.
 struct OpenCase {
-    const char* image;
+    std::string control;
     std::function<bool(const harness::Harness&)> opened;
 };
 
-void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.image; }
+void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.control; }
+
+// Every mode's button opens exactly that mode; the bell, the reminder settings.
+std::vector<OpenCase> openCases() {
+    std::vector<OpenCase> cases;
+    for (const GameMode& mode : gameModes())
+        cases.push_back({MainMenu::gameButtonName(mode), [m = &mode](const harness::Harness& h) {
+                             auto* game = h.find<GameScreen>();
+                             return game && &game->mode() == m;
+                         }});
+    cases.push_back({"btn_notification.png",
+                     [](const harness::Harness& h) { return h.find<NotificationOption>() != nullptr; }});
+    return cases;
+}
 
 class MenuOpens : public MenuTest, public ::testing::WithParamInterface<OpenCase> {};
 
@@ -255,8 +270,11 @@ TEST_P(MenuOpens, TheButtonOpensItsScreenAfterTheWhiteFade) {
     h->advance(kButtonsIn);
     h->clearSounds();
     h->java().clear();
-    engine::MenuItemSprite* other = item(*h, std::string(c.image) == "btn_order.png" ? "btn_matrix.png" : "btn_order.png");
-    ASSERT_TRUE(h->tap(item(*h, c.image)));
+    // Another game's button, tapped during the fade.
+    const GameMode& first = gameModes().front();
+    engine::MenuItemSprite* other =
+        control(*h, MainMenu::gameButtonName(c.control == MainMenu::gameButtonName(first) ? gameModes().back() : first));
+    ASSERT_TRUE(h->tap(control(*h, c.control)));
     EXPECT_EQ(h->effects(), std::vector<std::string>{"se_button.mp3"});
     ASSERT_TRUE(director.isTransitioning());
 
@@ -276,22 +294,16 @@ TEST_P(MenuOpens, TheButtonOpensItsScreenAfterTheWhiteFade) {
     EXPECT_EQ(menu_test::runningMenu(*h), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, MenuOpens,
-    ::testing::Values(
-        OpenCase{"btn_order.png", [](const harness::Harness& h) { return h.find<PlayOrder>() != nullptr; }},
-        OpenCase{"btn_position.png", [](const harness::Harness& h) { return h.find<PlayPosition>() != nullptr; }},
-        OpenCase{"btn_matrix.png", [](const harness::Harness& h) { return h.find<PlayMatrix>() != nullptr; }},
-        OpenCase{"btn_notification.png",
-                 [](const harness::Harness& h) { return h.find<NotificationOption>() != nullptr; }}));
+INSTANTIATE_TEST_SUITE_P(Buttons, MenuOpens, ::testing::ValuesIn(openCases()));
 
 TEST_F(MenuTest, NothingShowsUntilTheEnteringFadeHasFinished) {
     auto& director = engine::Director::instance();
     director.replaceScene(MainMenu::createScene(), 0.25f, engine::Color3::white());
     h->advance(0.2);
     ASSERT_TRUE(director.isTransitioning());
-    for (const char* image : {"btn_order.png", "btn_position.png", "btn_matrix.png", "btn_bgm_on.png",
-                              "btn_bgm_off.png", "btn_se_on.png", "btn_se_off.png", "btn_notification.png"})
+    for (const GameMode& mode : gameModes())
+        EXPECT_FALSE(harness::Harness::isShown(control(*h, MainMenu::gameButtonName(mode)))) << mode.id;
+    for (const char* image : {"btn_bgm_on.png", "btn_bgm_off.png", "btn_se_on.png", "btn_se_off.png", "btn_notification.png"})
         EXPECT_EQ(h->button(image), nullptr) << image;
     EXPECT_TRUE(h->visibleSprites("bg_menu_hint_base.png").empty());
 

@@ -66,6 +66,8 @@ public:
 
     // --- what tests and the demo read ---
     const GameMode& mode() const { return *mode_; }
+    // The run's result, once showResult has taken it.
+    const RunResult& getResult() const { return result_; }
     int getGameState() const { return gameState; }
     const std::string& getShareText() const { return shareText; }
     bool isResultShown() const { return resultCover && resultCover->isVisible(); }
