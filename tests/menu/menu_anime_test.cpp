@@ -9,6 +9,7 @@
 
 #include "engine/services.h"
 #include "menu_fixture.h"
+#include "scenes/GameMode.h"
 #include "scenes/RandomStreams.h"
 #include "util/SaveData.h"
 
@@ -85,9 +86,9 @@ TEST_P(MenuLayout, ButtonsSitWhereTheDesignPutsThem) {
         EXPECT_EQ(button->getParent()->getOpacity(), 255);
     }
 
-    // The plates cover the upper edge of their buttons.
+    // One plate per mode, covering the upper edge of its button.
     auto plates = h.visibleSprites("bg_menu_hint_base.png");
-    ASSERT_EQ(plates.size(), 3u);
+    ASSERT_EQ(plates.size(), gameModes().size());
     EXPECT_NEAR(plates[0]->getPositionX(), 0.55f * b, kTol);
     EXPECT_NEAR(plates[0]->getPositionY(), 0.55f * vs.height + 0.52f * b, kTol);
     EXPECT_NEAR(plates[0]->getContentSize().width, 324 * vs.width / 1080, kTol);
@@ -105,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, MenuLayout,
 TEST_F(MenuTest, HintsShowTheirLocalizedTextsInTheHintColour) {
     h->advance(2.0);
     auto labels = h->findAllOf<engine::Label>();
-    ASSERT_EQ(labels.size(), 3u);
+    ASSERT_EQ(labels.size(), gameModes().size());
     for (auto* label : labels) {
         EXPECT_EQ(label->getColor(), (engine::Color3{129, 122, 172}));
         EXPECT_FLOAT_EQ(label->getContentSize().width, 324);
@@ -113,7 +114,7 @@ TEST_F(MenuTest, HintsShowTheirLocalizedTextsInTheHintColour) {
         EXPECT_FLOAT_EQ(label->style().fontSize, 64);
         EXPECT_EQ(label->style().fontFile, "fonts/msyh.ttf");
     }
-    EXPECT_EQ(h->visibleTexts().size(), 3u) << "the English strings file has the three hints";
+    EXPECT_EQ(h->visibleTexts().size(), gameModes().size()) << "the English strings file has every mode's hint";
 }
 
 // ---- animations at chosen instants ----
@@ -226,8 +227,8 @@ TEST_F(MenuTimeline, HintsRiseSettleAndBreathe) {
         return s && s->textureFile() == "bg_menu_hint_base.png";
     });
     auto labels = h->findAllOf<engine::Label>();
-    ASSERT_EQ(plates.size(), 3u);
-    ASSERT_EQ(labels.size(), 3u);
+    ASSERT_EQ(plates.size(), gameModes().size());
+    ASSERT_EQ(labels.size(), gameModes().size());
     engine::Node* plate = plates[0];
     engine::Node* text = labels[0];
     const float y0 = 0.55f * 1920 + 0.52f * 540;

@@ -234,6 +234,23 @@ TEST_F(Registry, AFirstLaunchWritesEachModesFirstRecord) {
     EXPECT_TRUE(SaveData::loadBool(kKeyAppLaunched));
 }
 
+TEST_F(Registry, TheShippedModesKeepTheirRecordsWhereEarlierVersionsDid) {
+    // Stores of earlier versions hold these keys: a changed one would lose a player's bests.
+    struct Shipped { const char* id; const char* key; int first; ResultKind kind; };
+    const Shipped shipped[] = {
+        {"order", "UDKEY_O_BEST_LEVEL", 0, ResultKind::Count},
+        {"position", "UDKEY_P_BEST_TIME", 9999, ResultKind::Time},
+        {"matrix", "UDKEY_M_BEST_SCORE", 0, ResultKind::Count},
+    };
+    for (const Shipped& s : shipped) {
+        const GameMode* mode = findGameMode(s.id);
+        ASSERT_NE(mode, nullptr) << s.id;
+        EXPECT_EQ(mode->recordKey, s.key);
+        EXPECT_EQ(mode->firstRecord, s.first);
+        EXPECT_EQ(mode->result, s.kind);
+    }
+}
+
 TEST_F(Registry, ShippedModesHaveTheirFilesAndStreamsOfTheirOwn) {
     std::set<std::string> streams, screens, keys;
     for (const GameMode& mode : gameModes()) {

@@ -34,20 +34,24 @@ private:
     std::shared_ptr<engine::KeyValueStore> real_;
 };
 
-const std::vector<TypedValue> kDefaults = {
-    {kKeyPlayBgm, true},
-    {kKeyPlaySe, true},
-    {kKeyOBestLevel, int32_t{0}},
-    {kKeyPBestTime, int32_t{9999}},
-    {kKeyMBestScore, int32_t{0}},
-    {kKeyNotificationWeek, std::string("0111110")},
-    {kKeyNotificationHour, int32_t{21}},
-    {kKeyNotificationMinute, int32_t{30}},
-    {kKeyMainInterstitial, int32_t{0}},
-    {kKeyGameInterstitial, int32_t{0}},
-    {kKeyRateVersion, std::string("0")},
-    {kKeyAppLaunched, true},
-};
+// In the order written: the switches, each game mode's record, the
+// reminder choice, the counters, and the marker last.
+std::vector<TypedValue> firstLaunchValues() {
+    std::vector<TypedValue> values = {{kKeyPlayBgm, true}, {kKeyPlaySe, true}};
+    for (const auto& record : firstLaunchRecords()) values.push_back({record.key.c_str(), int32_t{record.firstValue}});
+    const std::vector<TypedValue> rest = {
+        {kKeyNotificationWeek, std::string("0111110")},
+        {kKeyNotificationHour, int32_t{21}},
+        {kKeyNotificationMinute, int32_t{30}},
+        {kKeyMainInterstitial, int32_t{0}},
+        {kKeyGameInterstitial, int32_t{0}},
+        {kKeyRateVersion, std::string("0")},
+        {kKeyAppLaunched, true},
+    };
+    values.insert(values.end(), rest.begin(), rest.end());
+    return values;
+}
+const std::vector<TypedValue> kDefaults = firstLaunchValues();
 
 class FirstLaunchTest : public ::testing::Test {
 protected:
