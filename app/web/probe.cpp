@@ -75,7 +75,8 @@ std::string buttons() {
         if (!item->normalImage() || !item->isVisibleInTree() || !sceneq::isShown(item)) continue;
         int menuOpacity = item->getParent() ? item->getParent()->getOpacity() : 255;
         out += std::string(first ? "" : ",") + "{\"image\":" + quoted(item->normalImage()->textureFile()) +
-               ",\"at\":" + centre(item) + ",\"opacity\":" + std::to_string(menuOpacity) + "}";
+               ",\"name\":" + quoted(item->getName()) + ",\"at\":" + centre(item) +
+               ",\"opacity\":" + std::to_string(menuOpacity) + "}";
         first = false;
     }
     return out + "]";
@@ -130,7 +131,7 @@ std::string focused() {
     if (!node) return "null";
     auto* item = dynamic_cast<engine::MenuItemSprite*>(node);
     const std::string image = item && item->normalImage() ? item->normalImage()->textureFile() : "slider";
-    return "{\"image\":" + quoted(image) + ",\"at\":" + centre(node) +
+    return "{\"image\":" + quoted(image) + ",\"name\":" + quoted(node->getName()) + ",\"at\":" + centre(node) +
            ",\"ring\":" + (keyboardFocus().ringShown(scene) ? "true" : "false") + "}";
 }
 

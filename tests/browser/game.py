@@ -39,9 +39,10 @@ class Game:
     def tap_point(self, point):
         self.b.tap(*self.to_css(point))
 
-    def button(self, state, image):
+    def button(self, state, control):
+        """A shown button by its name (a mode's menu button is "mode:<id>") or its image."""
         for b in state["buttons"]:
-            if b["image"] == image:
+            if b.get("name") == control or b["image"] == control:
                 return b
         return None
 

@@ -409,6 +409,8 @@ class GamepadTest(SiteTest):
         f = s.get("focused")
         if not f:
             return "nothing"
+        if f.get("name", "").startswith("mode:"):
+            return f["name"]
         if f["image"] != "btn_alpha.png" or "cells" not in s:
             return f["image"]
         xs = sorted({round(c[0]) for c in s["cells"]})
@@ -420,7 +422,7 @@ class GamepadTest(SiteTest):
         """The screen, with the menu's buttons fully faded in (before that they take no focus)."""
         g = self.game
         return g.wait_until(lambda s: s["screen"] == screen and not s["transitioning"] and
-                            (screen != "MainMenu" or ((b := g.button(s, "btn_order.png")) and b["opacity"] == 255)),
+                            (screen != "MainMenu" or ((b := g.button(s, "mode:order")) and b["opacity"] == 255)),
                             30, screen)
 
     def test_inputs_move_and_tap_as_on_the_desktop(self):
@@ -429,7 +431,8 @@ class GamepadTest(SiteTest):
         g = self.game
         # Each row starts on a screen just opened, where nothing is focused.
         rows = [
-            ("MainMenu", "D", "btn_order.png", "MainMenu"),
+            # The first arrow lands on the first mode's button.
+            ("MainMenu", "D", "mode:order", "MainMenu"),
             ("MainMenu", "A", None, "PlayOrder"),
             ("PlayOrder", "D sD R", "cell r1c1", "PlayOrder"),
             ("PlayOrder", "B", None, "MainMenu"),
