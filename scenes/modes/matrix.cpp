@@ -70,19 +70,19 @@ ProbeState probe(const GameScreen& screen) {
 }  // namespace
 
 GameMode matrixMode() {
-    GameMode m;
-    m.id = "matrix";
-    m.screenName = "PlayMatrix";
-    m.buttonImage = "btn_matrix.png";
-    m.hintKey = "MenuHintMatrix";
-    m.spot = {true, 0.52f, 0.32f};
-    m.stream = "matrix";
-    m.recordKey = kKeyMBestScore;
-    m.firstRecord = 0;
-    m.result = ResultKind::Count;
-    m.createScene = &PlayMatrix::createScene;
-    m.autoplay = &autoplay;
-    m.losingTap = &losingTap;
-    m.probe = &probe;
-    return m;
+    return {
+        .id = "matrix",
+        .screenName = "PlayMatrix",
+        .buttonImage = "btn_matrix.png",
+        .hintKey = "MenuHintMatrix",
+        .spot = {true, 0.52f, 0.32f},
+        .stream = "matrix",
+        .recordKey = kKeyMBestScore,
+        .firstRecord = 0,
+        .result = ResultKind::Count,
+        .createScene = &PlayMatrix::createScene,
+        .autoplay = &autoplay,
+        .losingTap = &losingTap,
+        .probe = &probe,
+    };
 }

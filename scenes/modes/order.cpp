@@ -54,19 +54,19 @@ ProbeState probe(const GameScreen& screen) {
 }  // namespace
 
 GameMode orderMode() {
-    GameMode m;
-    m.id = "order";
-    m.screenName = "PlayOrder";
-    m.buttonImage = "btn_order.png";
-    m.hintKey = "MenuHintOrder";
-    m.spot = {false, 0.55f, 0.55f};
-    m.stream = "order";
-    m.recordKey = kKeyOBestLevel;
-    m.firstRecord = 0;
-    m.result = ResultKind::Count;
-    m.createScene = &PlayOrder::createScene;
-    m.autoplay = &autoplay;
-    m.losingTap = &losingTap;
-    m.probe = &probe;
-    return m;
+    return {
+        .id = "order",
+        .screenName = "PlayOrder",
+        .buttonImage = "btn_order.png",
+        .hintKey = "MenuHintOrder",
+        .spot = {false, 0.55f, 0.55f},
+        .stream = "order",
+        .recordKey = kKeyOBestLevel,
+        .firstRecord = 0,
+        .result = ResultKind::Count,
+        .createScene = &PlayOrder::createScene,
+        .autoplay = &autoplay,
+        .losingTap = &losingTap,
+        .probe = &probe,
+    };
 }

@@ -58,20 +58,20 @@ ProbeState probe(const GameScreen& screen) {
 }  // namespace
 
 GameMode positionMode() {
-    GameMode m;
-    m.id = "position";
-    m.screenName = "PlayPosition";
-    m.buttonImage = "btn_position.png";
-    m.hintKey = "MenuHintPosition";
-    m.spot = {true, 0.618f, 0.72f};
-    m.stream = "position";
-    m.recordKey = kKeyPBestTime;
-    m.firstRecord = kFirstLaunchBestTime;
-    m.result = ResultKind::Time;
-    m.createScene = &PlayPosition::createScene;
-    m.autoplay = &autoplay;
-    // A run ends only when every pair is found.
-    m.losingTap = nullptr;
-    m.probe = &probe;
-    return m;
+    return {
+        .id = "position",
+        .screenName = "PlayPosition",
+        .buttonImage = "btn_position.png",
+        .hintKey = "MenuHintPosition",
+        .spot = {true, 0.618f, 0.72f},
+        .stream = "position",
+        .recordKey = kKeyPBestTime,
+        .firstRecord = kFirstLaunchBestTime,
+        .result = ResultKind::Time,
+        .createScene = &PlayPosition::createScene,
+        .autoplay = &autoplay,
+        // No tap ends a run at once: it ends when every pair is found.
+        .losingTap = nullptr,
+        .probe = &probe,
+    };
 }

@@ -75,21 +75,21 @@ ProbeState probe(const GameScreen& screen) {
 
 void registerOneCellMode() {
     if (findGameMode(kOneCellId)) return;
-    GameMode m;
-    m.id = kOneCellId;
-    m.screenName = "OneCellGame";
-    m.buttonImage = "btn_play.png";
-    m.hintKey = "MenuHintOneCell";
-    m.spot = {false, 0.55f, 0.3f};
-    m.stream = kOneCellId;
-    m.recordKey = kOneCellRecordKey;
-    m.firstRecord = 0;
-    m.result = ResultKind::Count;
-    m.createScene = &OneCellGame::createScene;
-    m.autoplay = &autoplay;
-    m.losingTap = &losingTap;
-    m.probe = &probe;
-    addGameMode(m);
+    addGameMode({
+        .id = kOneCellId,
+        .screenName = "OneCellGame",
+        .buttonImage = "btn_play.png",
+        .hintKey = "MenuHintOneCell",
+        .spot = {false, 0.55f, 0.3f},
+        .stream = kOneCellId,
+        .recordKey = kOneCellRecordKey,
+        .firstRecord = 0,
+        .result = ResultKind::Count,
+        .createScene = &OneCellGame::createScene,
+        .autoplay = &autoplay,
+        .losingTap = &losingTap,
+        .probe = &probe,
+    });
 }
 
 }  // namespace modes_test
