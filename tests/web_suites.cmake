@@ -92,6 +92,7 @@ brindle_node_test(NAME scenes_node_tests
   # The seed catalog also shows the browser build draws what the desktop does.
   SOURCES ${mode_rules_tests}
           ${t}/rules/seed_catalog_test.cpp ${t}/promo/promo_rules_test.cpp ${t}/web/page_options_test.cpp
+          ${t}/progress/progress_rules_test.cpp
   LIBS scenes brindle_page_options)
 
 # The browser suite: one ctest entry per group of cases, each with its own
