@@ -3,6 +3,7 @@
 #include "scenes/GameScreen.h"
 
 #include "engine/director.h"
+#include "engine/services.h"
 #include "scenes/MainMenu.h"
 #include "util/SaveData.h"
 #include "util/UtilitiesFunc.h"
@@ -39,6 +40,7 @@ bool GameScreen::init() {
 
 void GameScreen::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
+    startedAtMicros_ = engine::wallClock().nowMicroseconds();
     startGame();
 }
 

@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <ctime>
 
 #include "scenes/GameScreen.h"
 
 #include "engine/action.h"
+#include "engine/services.h"
 #include "scenes/App2AppLayer.h"
 #include "scenes/PositionRules.h"
 #include "util/LocalizedString.h"
@@ -170,8 +173,30 @@ void GameScreen::setResultView() {
     }
 }
 
+engine::RunRecord GameScreen::historyRecord(const RunResult& result) const {
+    engine::RunRecord run;
+    run.mode = mode_->id;
+    run.value = result.score;
+    if (resultIsTime()) {
+        const int hundredths = PositionRules::timeHundredths(float(result.score));
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "%d.%02d", hundredths / 100, hundredths % 100);
+        run.shown = shown;
+    } else {
+        run.shown = std::to_string(int64_t(std::trunc(result.score)));
+    }
+    const int64_t now = engine::wallClock().nowMicroseconds();
+    run.endedAt = now / 1000000;
+    // The offset the local calendar had at that moment.
+    std::tm local = engine::wallClock().localTime(run.endedAt);
+    run.utcOffset = int32_t(timegm(&local) - run.endedAt);
+    run.duration = startedAtMicros_ > 0 && now > startedAtMicros_ ? double(now - startedAtMicros_) / 1e6 : 0;
+    return run;
+}
+
 void GameScreen::showResult(const RunResult& result) {
     if (result.newBest) SaveData::saveInt(mode_->recordKey.c_str(), result.storedBest);
+    engine::runHistory().append(historyRecord(result));
     result_ = result;
     scoreCount = 0;
     showResultView();

@@ -14,6 +14,7 @@
 
 #include "engine/director.h"
 #include "engine/focus.h"
+#include "engine/run_history.h"
 #include "app/GameApp.h"
 #include "harness.h"
 #include "one_cell_mode.h"
@@ -124,6 +125,14 @@ TEST_P(EveryMode, PlaysToAResultAndKeepsItsRecordUnderItsOwnKey) {
     for (const GameMode& m : gameModes()) {
         if (&m != mode) EXPECT_EQ(SaveData::loadInt(m.recordKey.c_str()), before[m.recordKey]) << m.recordKey;
     }
+
+    // The run is in the history under this mode, as the result counted it.
+    const auto runs = engine::runHistory().runs();
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs.back().mode, mode->id);
+    EXPECT_EQ(runs.back().value, r.score);
+    EXPECT_FALSE(runs.back().shown.empty());
+    EXPECT_GT(runs.back().duration, 0);
 
     // Four share lines, shown on the result once it has faded in.
     h->advance(0.5);

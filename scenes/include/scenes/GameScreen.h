@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/label.h"
+#include "engine/run_history.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
 #include "scenes/GameMode.h"
@@ -39,9 +40,12 @@ public:
 
     // --- result screen ---
     void setResultView();
-    // Ends the run: stores a new record under the mode's key, then plays the
-    // result screen for this result.
+    // Ends the run: stores a new record under the mode's key, keeps the run
+    // in the history, then plays the result screen for this result.
     void showResult(const RunResult& result);
+    // The run as the history keeps it: the result as shown, when it ended
+    // (with the local offset of that moment) and how long it took.
+    engine::RunRecord historyRecord(const RunResult& result) const;
     void showResultView();
     void showResultTitle01();
     void showResultTitle02();
@@ -173,6 +177,8 @@ private:
 
     const GameMode* mode_;
     RunResult result_;
+    // Wall time at the run's start, for the history.
+    int64_t startedAtMicros_ = 0;
     // The count-up runs in single precision: its number of ticks sets when
     // the stars, buttons and advert come.
     float scoreCount = 0;
