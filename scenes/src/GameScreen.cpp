@@ -3,7 +3,6 @@
 #include "scenes/GameScreen.h"
 
 #include "engine/director.h"
-#include "engine/services.h"
 #include "scenes/MainMenu.h"
 #include "util/SaveData.h"
 #include "util/UtilitiesFunc.h"
@@ -40,7 +39,7 @@ bool GameScreen::init() {
 
 void GameScreen::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
-    startedAtMicros_ = engine::wallClock().nowMicroseconds();
+    startedAt_ = engine::Director::instance().elapsedTime();
     startGame();
 }
 

@@ -10,6 +10,7 @@
 #include "scenes/GameScreen.h"
 
 #include "engine/action.h"
+#include "engine/director.h"
 #include "engine/services.h"
 #include "scenes/App2AppLayer.h"
 #include "scenes/PositionRules.h"
@@ -185,12 +186,12 @@ engine::RunRecord GameScreen::historyRecord(const RunResult& result) const {
     } else {
         run.shown = std::to_string(int64_t(std::trunc(result.score)));
     }
-    const int64_t now = engine::wallClock().nowMicroseconds();
-    run.endedAt = now / 1000000;
+    run.endedAt = engine::wallClock().nowMicroseconds() / 1000000;
     // The offset the local calendar had at that moment.
     std::tm local = engine::wallClock().localTime(run.endedAt);
     run.utcOffset = int32_t(timegm(&local) - run.endedAt);
-    run.duration = startedAtMicros_ > 0 && now > startedAtMicros_ ? double(now - startedAtMicros_) / 1e6 : 0;
+    const double now = engine::Director::instance().elapsedTime();
+    run.duration = startedAt_ >= 0 && now > startedAt_ ? now - startedAt_ : 0;
     return run;
 }
 

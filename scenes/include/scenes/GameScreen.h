@@ -177,8 +177,8 @@ private:
 
     const GameMode* mode_;
     RunResult result_;
-    // Wall time at the run's start, for the history.
-    int64_t startedAtMicros_ = 0;
+    // Game time at the run's start: a run's length leaves out pauses.
+    double startedAt_ = -1;
     // The count-up runs in single precision: its number of ticks sets when
     // the stars, buttons and advert come.
     float scoreCount = 0;
