@@ -120,4 +120,11 @@ std::vector<std::string> Harness::effects() const {
     return out;
 }
 
+void ScriptPlayer::tap(engine::Node* node) {
+    EXPECT_TRUE(h_.tap(node)) << "the script tapped something not shown";
+    h_.advance(0.1);
+}
+
+void ScriptPlayer::fail(const std::string& what) { ADD_FAILURE() << what; }
+
 }  // namespace harness

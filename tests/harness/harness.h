@@ -20,6 +20,7 @@
 #include "app/FrameClock.h"
 #include "app/HeadlessDriver.h"
 #include "recording_java_side.h"
+#include "scenes/GameMode.h"
 
 namespace harness {
 
@@ -123,6 +124,25 @@ private:
     std::shared_ptr<RecordingJavaSide> java_;
     std::shared_ptr<FixedClock> clock_;
     std::vector<engine::SoundEvent> sounds_;
+};
+
+// A game mode's scripted player driving a harness: its moves go through
+// the harness's virtual time and taps; its shots are noted by name.
+class ScriptPlayer : public ModePlayer {
+public:
+    explicit ScriptPlayer(Harness& h) : h_(h) {}
+    void advance(double seconds) override { h_.advance(seconds); }
+    bool advanceUntil(const std::function<bool()>& cond, double maxSeconds) override {
+        return h_.advanceUntil(cond, maxSeconds);
+    }
+    // A tap on something not shown is a fault of the script.
+    void tap(engine::Node* node) override;
+    void shot(const std::string& name) override { shots.push_back(name); }
+    void fail(const std::string& what) override;
+    std::vector<std::string> shots;
+
+private:
+    Harness& h_;
 };
 
 }  // namespace harness

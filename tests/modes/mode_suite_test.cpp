@@ -35,26 +35,6 @@ std::vector<std::string> modeIds() {
     return ids;
 }
 
-// The scripted players' moves go to the harness; a shot is only a moment.
-class SuitePlayer : public ModePlayer {
-public:
-    explicit SuitePlayer(harness::Harness& h) : h_(h) {}
-    void advance(double seconds) override { h_.advance(seconds); }
-    bool advanceUntil(const std::function<bool()>& cond, double maxSeconds) override {
-        return h_.advanceUntil(cond, maxSeconds);
-    }
-    void tap(engine::Node* node) override {
-        EXPECT_TRUE(h_.tap(node)) << "the script tapped something not shown";
-        h_.advance(0.1);
-    }
-    void shot(const std::string& name) override { shots.push_back(name); }
-    void fail(const std::string& what) override { ADD_FAILURE() << what; }
-    std::vector<std::string> shots;
-
-private:
-    harness::Harness& h_;
-};
-
 engine::MenuItemSprite* menuButton(const harness::Harness& h, const GameMode& mode) {
     for (auto* item : h.findAllOf<engine::MenuItemSprite>())
         if (item->getName() == MainMenu::gameButtonName(mode)) return item;
@@ -109,7 +89,7 @@ TEST_P(EveryMode, PlaysToAResultAndKeepsItsRecordUnderItsOwnKey) {
 
     GameScreen* game = openFromMenu();
     ASSERT_NE(game, nullptr);
-    SuitePlayer player(*h);
+    harness::ScriptPlayer player(*h);
     mode->autoplay(player, *game);
     ASSERT_TRUE(h->advanceUntil([&] { return resultButtonsShown(*h); }, 30)) << mode->id << ": no result";
     ASSERT_EQ(runningGame(*h, *mode), game);
@@ -145,7 +125,7 @@ TEST_P(EveryMode, PlaysToAResultAndKeepsItsRecordUnderItsOwnKey) {
 TEST_P(EveryMode, ReplayOpensANewRunOfTheSameMode) {
     GameScreen* game = openFromMenu();
     ASSERT_NE(game, nullptr);
-    SuitePlayer player(*h);
+    harness::ScriptPlayer player(*h);
     mode->autoplay(player, *game);
     ASSERT_TRUE(h->advanceUntil([&] { return resultButtonsShown(*h); }, 30));
     engine::RefPtr<GameScreen> old(game);

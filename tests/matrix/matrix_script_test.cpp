@@ -1,0 +1,28 @@
+// The scripted player of this mode, which the demo's pictures and the
+// every-mode suite depend on: the run it plays and the moments it shows.
+#include <gtest/gtest.h>
+
+#include "engine/director.h"
+#include "harness.h"
+#include "scenes/GameMode.h"
+#include "scenes/PlayMatrix.h"
+
+namespace {
+
+TEST(MatrixScript, PlaysTheRunTheDemoPhotographs) {
+    harness::Harness h(harness::smallScreen());
+    harness::freshInstall();
+    const GameMode* mode = findGameMode("matrix");
+    ASSERT_NE(mode, nullptr);
+    engine::Director::instance().replaceScene(mode->createScene());
+    h.advance(0.6);
+    auto* game = h.find<PlayMatrix>();
+    ASSERT_NE(game, nullptr);
+    harness::ScriptPlayer player(h);
+    mode->autoplay(player, *game);
+    EXPECT_EQ(player.shots, (std::vector<std::string>{"rabbits", "over"}));
+    ASSERT_TRUE(h.advanceUntil([&] { return game->isResultShown(); }, 5));
+    EXPECT_EQ(game->getScore(), 3 + 4 + 1) << "two stages cleared, one rabbit of the third";
+}
+
+}  // namespace

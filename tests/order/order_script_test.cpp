@@ -1,0 +1,29 @@
+// The scripted player of this mode, which the demo's pictures and the
+// every-mode suite depend on: the run it plays and the moments it shows.
+#include <gtest/gtest.h>
+
+#include "engine/director.h"
+#include "harness.h"
+#include "scenes/GameMode.h"
+#include "scenes/PlayOrder.h"
+
+namespace {
+
+TEST(OrderScript, PlaysTheRunTheDemoPhotographs) {
+    harness::Harness h(harness::smallScreen());
+    harness::freshInstall();
+    const GameMode* mode = findGameMode("order");
+    ASSERT_NE(mode, nullptr);
+    engine::Director::instance().replaceScene(mode->createScene());
+    h.advance(0.6);
+    auto* game = h.find<PlayOrder>();
+    ASSERT_NE(game, nullptr);
+    harness::ScriptPlayer player(h);
+    mode->autoplay(player, *game);
+    EXPECT_EQ(player.shots, (std::vector<std::string>{"demonstration", "cleared"}));
+    ASSERT_TRUE(h.advanceUntil([&] { return game->isResultShown(); }, 5));
+    EXPECT_EQ(game->getLevel(), 4);
+    EXPECT_EQ(game->getResult().score, 4) << "three levels cleared, the fourth lost";
+}
+
+}  // namespace
