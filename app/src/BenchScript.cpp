@@ -63,9 +63,12 @@ bool musicAsWanted() {
 
 }  // namespace
 
-std::unique_ptr<BenchScript> BenchScript::fromEnvironment() {
+std::unique_ptr<BenchScript> BenchScript::fromEnvironment(bool* refused) {
+    *refused = false;
     const char* screen = std::getenv("BRINDLECAP_BENCH_SCREEN");
     if (!screen) return nullptr;
+    // Every return below without a script is a refusal.
+    *refused = true;
     std::string name = screen;
     if (name != "menu" && !benchMode(name)) {
         std::string modes;
@@ -82,6 +85,7 @@ std::unique_ptr<BenchScript> BenchScript::fromEnvironment() {
     }
     const char* span = std::getenv("BRINDLECAP_BENCH_SECONDS");
     double seconds = span ? std::strtod(span, nullptr) : 5.0;
+    *refused = false;
     return std::unique_ptr<BenchScript>(new BenchScript(name, seconds > 0 ? seconds : 5.0));
 }
 
@@ -138,8 +142,20 @@ void BenchScript::afterTurn(const engine::FrameLoop& loop) {
     }
 }
 
+// What is on screen when the measuring starts, as bench/run's log and the
+// tests read it: the screen, and for a game whether its board waits for a
+// tap or its result is shown.
+std::string BenchScript::describeArrival() {
+    auto* game = sceneq::find<GameScreen>();
+    if (!game) return sceneq::find<MainMenu>() ? "MainMenu" : "another screen";
+    if (game->isResultShown()) return game->mode().screenName + ", its result shown";
+    const bool waiting = game->mode().losingTap && game->mode().losingTap(*game);
+    return game->mode().screenName + (waiting ? ", waiting for a tap" : ", not waiting for a tap");
+}
+
 void BenchScript::arrived(const engine::FrameLoop& loop) {
     stage_ = Stage::Arrived;
+    std::printf("bench: reached %s\n", describeArrival().c_str());
     // The loop may sleep from here on: posted tasks wake it, one second
     // on to start measuring and at the end to stop.
     const double seconds = seconds_;

@@ -94,6 +94,16 @@ int runWindowed(const CommandLine& options, const RuntimeConfig& config) {
         return engine::backend::makeWindowView(config);
     });
 
+    // A bench run asked for wrongly ends here, before a window opens, rather
+    // than playing on unmeasured.
+    bool benchRefused = false;
+    auto bench = BenchScript::fromEnvironment(&benchRefused);
+    if (benchRefused) {
+        shutdownDesktopServices();
+        engine::backend::shutdownVideo();
+        return 2;
+    }
+
     brindlecapLibraryLoad();
     keyboardFocus().setBackKeysPressBackButton(true);
     brindlecapApp()->initGLContextAttrs();
@@ -106,7 +116,6 @@ int runWindowed(const CommandLine& options, const RuntimeConfig& config) {
     }
 
     const long exitAfter = framesFromEnv("BRINDLECAP_EXIT_AFTER_FRAMES");
-    auto bench = BenchScript::fromEnvironment();
     long turns = 0;
     engine::FrameLoop loop;
     while (loop.turn()) {

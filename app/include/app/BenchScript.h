@@ -18,7 +18,8 @@ public:
     // "order" (its board waiting for a tap) or "result" (a result screen
     // after its count-up);
     // BRINDLECAP_BENCH_SECONDS sets the span (default 5).
-    static std::unique_ptr<BenchScript> fromEnvironment();
+    // A value it cannot take is said in one line and sets *refused.
+    static std::unique_ptr<BenchScript> fromEnvironment(bool* refused);
     ~BenchScript();
     // Called after every turn of the loop, outside the director's step.
     void afterTurn(const engine::FrameLoop& loop);
@@ -27,6 +28,7 @@ public:
 
 private:
     static const GameMode* benchMode(const std::string& screen);
+    static std::string describeArrival();
     enum class Stage { Settling, Playing, Waiting, Arrived, Measuring };
     BenchScript(std::string screen, double seconds) : screen_(std::move(screen)), seconds_(seconds) {}
     void arrived(const engine::FrameLoop& loop);
