@@ -109,8 +109,8 @@ void playMode(DemoPlayer& p, const GameMode& mode) {
         p.fail("the " + mode.id + " result never finished");
     } else {
         p.shot("result");
+        // The capture is taken within the tap's own frames.
         p.tapButton("bg_result_share.png");
-        p.advance(0.5);
     }
     p.tapButton("btn_back.png");
     p.settle(3.0);

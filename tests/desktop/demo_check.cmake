@@ -3,9 +3,17 @@
 file(REMOVE_RECURSE ${WORK})
 file(WRITE ${WORK}/a/.demo-data/keep.txt "not the demo's")
 foreach(run a b)
-  execute_process(COMMAND ${EXE} --demo ${WORK}/${run} --seed 11 RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+  execute_process(COMMAND ${EXE} --demo ${WORK}/${run} --seed 11 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "demo run ${run} exited with ${rc}: ${err}")
+  endif()
+  # Each result is shared once, as a player would.
+  string(REGEX MATCHALL "Shared message: " shared "${out}")
+  string(REGEX MATCHALL "-result\\.png" results "${out}")
+  list(LENGTH shared shares)
+  list(LENGTH results result_count)
+  if(NOT shares EQUAL result_count OR shares EQUAL 0)
+    message(FATAL_ERROR "demo run ${run} shared ${shares} of ${result_count} results:\n${out}")
   endif()
 endforeach()
 set(screens 01-menu 02-order-demonstration 03-order-cleared 04-order-result 05-position-two-up
