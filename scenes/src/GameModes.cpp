@@ -11,8 +11,6 @@ GameMode matrixMode();
 
 namespace {
 
-size_t builtInCount = 0;
-
 [[noreturn]] void refuse(const GameMode& mode, const char* why) {
     std::fprintf(stderr, "game mode \"%s\": %s\n", mode.id.c_str(), why);
     std::abort();
@@ -36,7 +34,6 @@ std::deque<GameMode>& registry() {
             check(list, m);
             list.push_back(std::move(m));
         }
-        builtInCount = list.size();
         return list;
     }();
     return modes;
@@ -63,7 +60,3 @@ std::vector<SaveData::Record> firstLaunchRecords() {
     return records;
 }
 
-void removeAddedGameModes() {
-    auto& modes = registry();
-    modes.resize(builtInCount);
-}

@@ -121,10 +121,22 @@ std::vector<std::string> Harness::effects() const {
 }
 
 void ScriptPlayer::tap(engine::Node* node) {
+    taps.push_back(node);
     EXPECT_TRUE(h_.tap(node)) << "the script tapped something not shown";
     h_.advance(0.1);
 }
 
 void ScriptPlayer::fail(const std::string& what) { ADD_FAILURE() << what; }
+
+std::vector<int> ScriptPlayer::tappedCells(const ProbeState& board) const {
+    std::vector<int> out;
+    for (const engine::Node* tapped : taps) {
+        int index = -1;
+        for (size_t i = 0; i < board.cells.size(); ++i)
+            if (board.cells[i] == tapped) index = int(i);
+        out.push_back(index);
+    }
+    return out;
+}
 
 }  // namespace harness

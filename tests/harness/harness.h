@@ -139,7 +139,10 @@ public:
     void tap(engine::Node* node) override;
     void shot(const std::string& name) override { shots.push_back(name); }
     void fail(const std::string& what) override;
+    // The cells tapped, as indices into the mode's probed cells (-1: none of them).
+    std::vector<int> tappedCells(const ProbeState& board) const;
     std::vector<std::string> shots;
+    std::vector<const engine::Node*> taps;
 
 private:
     Harness& h_;

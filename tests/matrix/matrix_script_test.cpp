@@ -9,6 +9,9 @@
 
 namespace {
 
+// The cells the script taps on seed 1, in order.
+const std::vector<int> kSeedOneTaps = {16, 18, 19, 3, 23, 10, 24, 20, 1};
+
 TEST(MatrixScript, PlaysTheRunTheDemoPhotographs) {
     harness::Harness h(harness::smallScreen());
     harness::freshInstall();
@@ -20,6 +23,8 @@ TEST(MatrixScript, PlaysTheRunTheDemoPhotographs) {
     ASSERT_NE(game, nullptr);
     harness::ScriptPlayer player(h);
     mode->autoplay(player, *game);
+    // Seed 1's run, cell by cell: the demo's pictures show exactly this.
+    EXPECT_EQ(player.tappedCells(mode->probe(*game)), kSeedOneTaps);
     EXPECT_EQ(player.shots, (std::vector<std::string>{"rabbits", "over"}));
     ASSERT_TRUE(h.advanceUntil([&] { return game->isResultShown(); }, 5));
     EXPECT_EQ(game->getScore(), 3 + 4 + 1) << "two stages cleared, one rabbit of the third";

@@ -2,12 +2,18 @@
 // every-mode suite depend on: the run it plays and the moments it shows.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/director.h"
+#include "engine/services.h"
 #include "harness.h"
 #include "scenes/GameMode.h"
 #include "scenes/PlayOrder.h"
 
 namespace {
+
+// The cells the script taps on seed 1, in order.
+const std::vector<int> kSeedOneTaps = {10, 6, 2, 9, 13, 14, 9, 6, 9, 0, 0};
 
 TEST(OrderScript, PlaysTheRunTheDemoPhotographs) {
     harness::Harness h(harness::smallScreen());
@@ -20,10 +26,37 @@ TEST(OrderScript, PlaysTheRunTheDemoPhotographs) {
     ASSERT_NE(game, nullptr);
     harness::ScriptPlayer player(h);
     mode->autoplay(player, *game);
+    // Seed 1's run, cell by cell: the demo's pictures show exactly this.
+    EXPECT_EQ(player.tappedCells(mode->probe(*game)), kSeedOneTaps);
     EXPECT_EQ(player.shots, (std::vector<std::string>{"demonstration", "cleared"}));
     ASSERT_TRUE(h.advanceUntil([&] { return game->isResultShown(); }, 5));
     EXPECT_EQ(game->getLevel(), 4);
     EXPECT_EQ(game->getResult().score, 4) << "three levels cleared, the fourth lost";
+}
+
+// The bench's wrong tap is never the cell the path expects, wherever the
+// path starts or how far the player got.
+TEST(OrderScript, TheLosingTapIsNeverTheExpectedCell) {
+    for (uint32_t first : {0u, 15u, 5u}) {
+        SCOPED_TRACE(first);
+        harness::Harness h(harness::smallScreen());
+        harness::freshInstall();
+        // Every draw `first`: the path starts on that cell.
+        engine::setRandomSource(std::make_shared<harness::FixedRandom>(std::vector<uint32_t>{first}));
+        const GameMode* mode = findGameMode("order");
+        engine::Director::instance().replaceScene(mode->createScene());
+        h.advance(0.6);
+        auto* game = h.find<PlayOrder>();
+        ASSERT_NE(game, nullptr);
+        ASSERT_TRUE(h.advanceUntil([&] { return mode->losingTap(*game) != nullptr; }, 20));
+        const auto path = game->getOrderList();
+        ASSERT_EQ(path.front(), int(first));
+        for (size_t taps = 0; taps + 1 < path.size(); ++taps) {
+            EXPECT_NE(mode->losingTap(*game), game->getMoonSprite(path[taps])) << "after " << taps << " taps";
+            h.tap(game->getMoonSprite(path[taps]));
+            h.advance(0.2);
+        }
+    }
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 
 namespace {
 
+// The cells the script taps on seed 1, in order.
+const std::vector<int> kSeedOneTaps = {0, 1, 2, 5, 0, 4, 1, 7, 3, 11, 6, 14, 8, 10, 9, 12, 13, 15};
+
 TEST(PositionScript, PlaysTheRunTheDemoPhotographs) {
     harness::Harness h(harness::smallScreen());
     harness::freshInstall();
@@ -20,6 +23,8 @@ TEST(PositionScript, PlaysTheRunTheDemoPhotographs) {
     ASSERT_NE(game, nullptr);
     harness::ScriptPlayer player(h);
     mode->autoplay(player, *game);
+    // Seed 1's run, cell by cell: the demo's pictures show exactly this.
+    EXPECT_EQ(player.tappedCells(mode->probe(*game)), kSeedOneTaps);
     EXPECT_EQ(player.shots, (std::vector<std::string>{"two-up"}));
     ASSERT_TRUE(h.advanceUntil([&] { return game->isResultShown(); }, 5));
     EXPECT_TRUE(game->isFinished());

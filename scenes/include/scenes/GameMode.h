@@ -95,7 +95,5 @@ const GameMode* findGameMode(const std::string& id);
 // Registers another mode after the built-in ones (tests); a mode whose id is
 // taken, or that lacks its screen or script, stops the program with the reason.
 void addGameMode(GameMode mode);
-// Forgets modes added with addGameMode.
-void removeAddedGameModes();
 // Each mode's record key with what a first launch stores there, in menu order.
 std::vector<SaveData::Record> firstLaunchRecords();
