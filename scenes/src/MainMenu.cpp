@@ -72,7 +72,8 @@ bool MainMenu::init() {
     menuNotification = addOptionButton("btn_notification.png", 2.618f * option, rowY,
                                        &MainMenu::pushMenuRate);
 
-    for (GameButton& game : gameButtons) addHint(game.mode->hintKey.c_str(), game.menu, game.hintBase, game.hintText);
+    for (GameButton& game : gameButtons)
+        addHint(game.mode->hintKey.c_str(), game.menu, buttonSize * game.mode->spot.size, game.hintBase, game.hintText);
 
     // The Java side may answer from its own thread; the receiver only writes the store.
     platform::setVersionNameReceiver(
@@ -87,8 +88,9 @@ engine::Menu* MainMenu::addGameButton(const GameMode& mode) {
     const float W = visibleSize.width, H = visibleSize.height;
     const float x = mode.spot.fromRight ? W - mode.spot.x * buttonSize : mode.spot.x * buttonSize;
     const float y = visibleOrigin.y + mode.spot.y * H;
-    engine::Sprite* normal = UtilitiesView::createResizeSprite(mode.buttonImage, buttonSize, buttonSize);
-    engine::Sprite* pressed = UtilitiesView::createResizeSprite(mode.buttonImage, buttonSize, buttonSize);
+    const float side = buttonSize * mode.spot.size;
+    engine::Sprite* normal = UtilitiesView::createResizeSprite(mode.buttonImage, side, side);
+    engine::Sprite* pressed = UtilitiesView::createResizeSprite(mode.buttonImage, side, side);
     UtilitiesView::setButtonPress(pressed);
     auto* item = engine::MenuItemSprite::create(normal, pressed,
                                                 [this, m = &mode](engine::Node*) { pushMenuGame(*m); });
@@ -113,13 +115,13 @@ engine::Menu* MainMenu::addOptionButton(const char* image, float x, float y,
     return menu;
 }
 
-void MainMenu::addHint(const char* textKey, engine::Menu* button, engine::Sprite*& base,
+void MainMenu::addHint(const char* textKey, engine::Menu* button, float side, engine::Sprite*& base,
                        engine::Label*& text) {
     const float W = visibleSize.width;
     const float w = UtilitiesView::getFitDisplaySize(324, W);
     const float h = UtilitiesView::getFitDisplaySize(162, W);
     const float x = button->getPositionX();
-    const float y = button->getPositionY() + 0.52f * buttonSize;
+    const float y = button->getPositionY() + 0.52f * side;
 
     base = UtilitiesView::createResizeSprite("bg_menu_hint_base.png", w, h, x, y);
     base->setVisible(false);

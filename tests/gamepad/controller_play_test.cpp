@@ -289,8 +289,10 @@ TEST_F(ControllerPlay, TheFirstInputShowsTheRingAndAClickHidesIt) {
         SDL_Event e{};
         e.type = type;
         e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = 180;
-        e.button.y = 80;
+        // Window pixels from the top left; the window is the canvas's size.
+        const engine::Vec2 backdrop = backdropPoint(*h);
+        e.button.x = int(backdrop.x);
+        e.button.y = int(engine::Director::instance().getVisibleSize().height - backdrop.y);
         SDL_PushEvent(&e);
     }
     frame();

@@ -101,7 +101,8 @@ TEST_F(FocusRules, ATouchHidesTheRingUntilTheNextKey) {
     ASSERT_EQ(describe(h, focusedNow()), firstGame());
     EXPECT_TRUE(keyboardFocus().ringShown(scene));
 
-    h.tapPoint({180, 560});  // the backdrop: no control there
+    const engine::Vec2 backdrop = backdropPoint(h);
+    h.tapPoint(backdrop);  // no control there
     h.advance(0.1);
     EXPECT_FALSE(keyboardFocus().ringShown(scene));
     // The first key shows the ring where it was; Enter presses nothing unseen.
@@ -111,7 +112,7 @@ TEST_F(FocusRules, ATouchHidesTheRingUntilTheNextKey) {
     EXPECT_TRUE(keyboardFocus().ringShown(scene));
     EXPECT_EQ(describe(h, focusedNow()), firstGame());
     // After a touch, an arrow too only shows the ring; the next one moves it.
-    h.tapPoint({180, 560});
+    h.tapPoint(backdrop);
     h.pressKey(engine::kKeyRight);
     EXPECT_EQ(describe(h, focusedNow()), firstGame());
     h.pressKey(engine::kKeyRight);

@@ -57,6 +57,21 @@ inline GameScreen* runningMode(const harness::Harness& h, const std::string& id)
     return game && game->mode().id == id ? game : nullptr;
 }
 
+// A point of the backdrop, on no shown button: where a click touches nothing
+// whatever modes the menu holds. Searched from the top down.
+inline engine::Vec2 backdropPoint(const harness::Harness& h) {
+    const engine::Size size = engine::Director::instance().getVisibleSize();
+    for (float y = size.height - 10; y > 10; y -= 10)
+        for (float x = 10; x < size.width - 10; x += 10) {
+            bool onButton = false;
+            for (auto* item : h.findAllOf<engine::MenuItemSprite>())
+                onButton = onButton || (harness::Harness::isShown(item) && item->worldRect().contains({x, y}));
+            if (!onButton) return {x, y};
+        }
+    ADD_FAILURE() << "no bare backdrop on this screen";
+    return {0, 0};
+}
+
 // A menu control by the name the menu gives it ("mode:<id>"), visible or not.
 inline engine::MenuItemSprite* namedControl(const harness::Harness& h, const std::string& name) {
     for (auto* item : h.findAllOf<engine::MenuItemSprite>())

@@ -22,8 +22,13 @@ TEST(WindowLayout, EveryButtonOfEveryScreenFitsTheCanvas) {
         harness::Harness game(options);
         harness::freshInstall();
         game.advance(3.0);
-        for (Screen s : {Menu, Order, Position, Matrix, Reminders, Result}) {
-            open(game, s);
+        // Every registered mode's screen, and the others.
+        std::vector<std::pair<std::string, std::function<void()>>> screens = {
+            {"menu", [&] { open(game, Menu); }}, {"reminders", [&] { open(game, Reminders); }}};
+        for (const GameMode& mode : gameModes()) screens.push_back({mode.id, [&game, m = &mode] { show(game, m->createScene()); }});
+        screens.push_back({"result", [&] { open(game, Result); }});
+        for (const auto& [s, openIt] : screens) {
+            openIt();
             int seen = 0;
             for (auto* item : game.findAllOf<engine::MenuItemSprite>()) {
                 if (!harness::Harness::isShown(item)) continue;

@@ -47,6 +47,14 @@ GameScreen* runningGame(const harness::Harness& h, const GameMode& mode) {
     return game && &game->mode() == &mode ? game : nullptr;
 }
 
+// The top of the menu's option row (music, effects, reminders).
+float menu_test_optionRowTop(const harness::Harness& h) {
+    float top = 0;
+    for (const char* image : {"btn_bgm_on.png", "btn_bgm_off.png", "btn_se_on.png", "btn_se_off.png", "btn_notification.png"})
+        if (auto* item = h.button(image)) top = std::max(top, item->worldRect().maxY());
+    return top;
+}
+
 bool resultButtonsShown(const harness::Harness& h) { return h.button("btn_play.png") != nullptr; }
 
 class EveryMode : public ::testing::TestWithParam<std::string> {
@@ -195,9 +203,29 @@ TEST_F(Registry, TheMenuShowsEachModeWhereItAsksWithItsHint) {
         const engine::Vec2 at = button->getParent()->getPosition();
         EXPECT_NEAR(at.x, mode.spot.fromRight ? vs.width - mode.spot.x * b : mode.spot.x * b, 0.01f);
         EXPECT_NEAR(at.y, mode.spot.y * vs.height, 0.01f);
+        EXPECT_NEAR(button->worldRect().size.width, mode.spot.size * b, 0.01f);
         seen.insert(mode.id);
     }
     EXPECT_EQ(seen.size(), gameModes().size());
+    // The buttons are round: no circle overlaps another, and each lies on
+    // the canvas above the option row.
+    const float optionTop = menu_test_optionRowTop(h);
+    for (const GameMode& a : gameModes()) {
+        const engine::Rect ra = menuButton(h, a)->worldRect();
+        EXPECT_GE(ra.minX(), -0.5f) << a.id;
+        EXPECT_LE(ra.maxX(), vs.width + 0.5f) << a.id;
+        EXPECT_LE(ra.maxY(), vs.height + 0.5f) << a.id;
+        EXPECT_GE(ra.minY(), optionTop - 0.5f) << a.id << " reaches into the option row";
+        for (const GameMode& other : gameModes()) {
+            if (&a == &other) continue;
+            const engine::Rect rb = menuButton(h, other)->worldRect();
+            const float dx = (ra.minX() + ra.maxX() - rb.minX() - rb.maxX()) / 2;
+            const float dy = (ra.minY() + ra.maxY() - rb.minY() - rb.maxY()) / 2;
+            const float reach = (ra.size.width + rb.size.width) / 2;
+            EXPECT_GE(dx * dx + dy * dy, reach * reach - 0.5f)
+                << a.id << "'s button overlaps " << other.id << "'s: give one another MenuSpot";
+        }
+    }
     // One hint plate above each mode's button.
     EXPECT_EQ(h.visibleSprites("bg_menu_hint_base.png").size(), gameModes().size());
 }

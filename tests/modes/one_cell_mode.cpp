@@ -80,7 +80,8 @@ void registerOneCellMode() {
         .screenName = "OneCellGame",
         .buttonImage = "btn_play.png",
         .hintKey = "MenuHintOneCell",
-        .spot = {false, 0.55f, 0.3f},
+        // A small button in the lower left, the one gap the three leave.
+        .spot = {false, 0.46f, 0.25f, 0.4f},
         .stream = kOneCellId,
         .recordKey = kOneCellRecordKey,
         .firstRecord = 0,

@@ -28,11 +28,15 @@ enum class ResultKind { Count, Time };
 
 // Where a mode's button sits on the menu, in the menu's own terms: x is
 // `x` button sides from the left edge (or from the right one), y is `y`
-// screen heights above the visible origin.
+// screen heights above the visible origin. The buttons are round: the
+// registry's suite checks that no two circles overlap. Three full-size
+// buttons fill the menu, so a further mode takes a smaller `size` (its side
+// as a share of the game-button side) where there is room.
 struct MenuSpot {
     bool fromRight = false;
     float x = 0.5f;
     float y = 0.5f;
+    float size = 1.0f;
 };
 
 // What a scripted player drives: the demo writes pictures, the suites

@@ -103,7 +103,8 @@ private:
     engine::Menu* addGameButton(const GameMode& mode);
     engine::Menu* addOptionButton(const char* image, float x, float y,
                                   void (MainMenu::*push)(engine::Node*));
-    void addHint(const char* textKey, engine::Menu* button, engine::Sprite*& base,
+    // The plate sits above a button of this side.
+    void addHint(const char* textKey, engine::Menu* button, float side, engine::Sprite*& base,
                  engine::Label*& text);
     void openScene(engine::Scene* scene);
 
