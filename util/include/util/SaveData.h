@@ -2,6 +2,7 @@
 // save durable when it returns, and the first-launch defaults.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Every key the game stores.
@@ -23,6 +24,9 @@ constexpr const char* kKeyApp2AppJson = "UDKEY_APP2APP_JSON";                // 
 constexpr const char* kKeyApp2AppTime = "UDKEY_APP2APP_TIME";                // float, seconds
 constexpr const char* kKeyApp2AppLast = "UDKEY_APP2APP_LAST";                // string
 
+// The largest promotion feed kept (as fetched and as stored).
+constexpr size_t kMaxFeedBytes = 1u << 20;
+
 // The first-launch best Position time, in hundredths: no record yet.
 constexpr int kFirstLaunchBestTime = 9999;
 
@@ -40,7 +44,9 @@ public:
 
     static int loadInt(const char* key);
     static float loadFloat(const char* key);
+    // "" (absent) for a stored value longer than maxStringBytes(key).
     static std::string loadString(const char* key);
+    static size_t maxStringBytes(const char* key);
     static bool loadBool(const char* key);
 
     // Writes the first-launch values unless UDKEY_APP_LAUNCHED is already
