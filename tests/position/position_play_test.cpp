@@ -8,7 +8,10 @@
 #include <map>
 #include <memory>
 
+#include "../util/small_disk.h"
 #include "engine/director.h"
+#include "engine/notice.h"
+#include "engine_backend/backend.h"
 #include "harness.h"
 #include "scenes/PlayPosition.h"
 #include "util/LocalizedString.h"
@@ -156,6 +159,48 @@ TEST_F(PositionScreen, BoardAndClockSitOnTheCanvas) {
         EXPECT_FLOAT_EQ(game->getTimerLabel()->getPositionX(), l.width / 2.0f);
         EXPECT_NEAR(game->getTimerLabel()->getPositionY(), l.clockY, 0.01f) << l.width;
         EXPECT_EQ(game->getTimerLabel()->getString(), "0.00");
+    }
+}
+
+// A record made while the data directory's disk is full to the last byte:
+// the game keeps it (it shows as the best), says so once on stderr and on
+// screen in the game's language, and writes it once there is room, at quit.
+TEST_F(PositionScreen, ARecordTheFullDiskRefusesIsKeptSaidOnceAndWrittenAtQuit) {
+    for (engine::Language language : {engine::Language::English, engine::Language::Japanese}) {
+        SCOPED_TRACE(int(language));
+        SmallDisk disk("1m");  // room for the store and its log until it is filled
+        if (!disk.whyNot().empty()) GTEST_SKIP() << disk.whyNot();
+        harness::HarnessOptions options = small(language);
+        options.dataDir = disk.path();
+        start(options);
+        SaveData::saveInt(kKeyPBestTime, 2000);
+        settle();
+        disk.fill();
+        testing::internal::CaptureStderr();
+        playRemembering();
+        ASSERT_TRUE(game->isFinished());
+        const int shown = int(game->getElapsedTime() * 100.0f);
+        ASSERT_LT(shown, 2000);
+        h->advance(1.0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("cannot save in"), said.rfind("cannot save in")) << said;
+        EXPECT_NE(said.find("cannot save in " + disk.file("settings.db")), std::string::npos) << said;
+        const std::string notice = LocalizedString("NoticeSaveFailed", "");
+        EXPECT_FALSE(notice.empty());
+        EXPECT_EQ(engine::Notice::instance().text(), notice);
+        EXPECT_EQ(SaveData::loadInt(kKeyPBestTime), shown) << "the record was dropped";
+        h->advance(engine::Notice::kDefaultSeconds);
+        EXPECT_EQ(engine::Notice::instance().text(), "") << "the notice stays up for good";
+
+        disk.makeRoom();
+        game = nullptr;
+        h.reset();
+        EXPECT_EQ(engine::backend::openSqliteStore(disk.file("settings.db"))->getInt(kKeyPBestTime), shown);
+        if (language == engine::Language::English) {
+            EXPECT_NE(notice.find("saved"), std::string::npos);
+        } else {
+            EXPECT_EQ(notice.find("saved"), std::string::npos) << "the Japanese game spoke English";
+        }
     }
 }
 
