@@ -1,8 +1,13 @@
 // The desktop host: what the Java side does on a phone, done on a desktop.
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
 #include "atomic_file.h"
 #include "desktop_reminders.h"
@@ -25,6 +30,13 @@ std::string timestamp() {
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &t);
     return buf;
+}
+
+// Standard output may be a pipe nobody reads any more: the lines are lost,
+// and the stream is made ready for the next ones (a new reader, a
+// redirect), never left failing for good.
+void flushStdout() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) std::clearerr(stdout);
 }
 
 class DesktopHost final : public HostSide {
@@ -61,7 +73,7 @@ public:
             std::printf("Shared screenshot: %s\n", image.c_str());
         else
             std::fprintf(stderr, "brindlecap: cannot copy the screenshot %s\n", imagePath.c_str());
-        std::fflush(stdout);
+        flushStdout();
         // The printed lines stay the fallback when there is no notification service.
         const bool copied = out_.copyText(text);
         std::string body = saved ? "Screenshot saved to " + image.string() + "." : "The screenshot could not be saved.";
@@ -92,7 +104,7 @@ public:
 private:
     void openAddress(const std::string& url) override {
         std::printf("Store page: %s\n", url.c_str());
-        std::fflush(stdout);
+        flushStdout();
         out_.openAddress(url);
     }
 
@@ -118,6 +130,18 @@ std::shared_ptr<JavaSide> makeDesktopHost(const std::string& dataDir, DesktopOut
 bool showDesktopNotification(const std::string& title, const std::string& body) {
     // "--": a message starting with '-' is still the message.
     return spawnDetached({"notify-send", "--app-name=Brindlecap", "--", title, body});
+}
+
+std::string homeDirectory() {
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
+    // No HOME (a service, `env -i`): the password database still knows.
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+        return found->pw_dir;
+    return "";
 }
 
 std::string reachableUserUnitDir() { return userSystemdReachable() ? userUnitDir() : ""; }

@@ -3,6 +3,8 @@
 // escaped for the unit file format.
 #include "reminder_timers.h"
 
+#include "platform/desktop_host.h"
+
 
 #include <chrono>
 #include <cstdio>
@@ -40,9 +42,8 @@ std::string unitHeader(int id) { return "[Unit]\nDescription=Brindlecap reminder
 std::string userUnitDir() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (config && config[0] == '/') return std::string(config) + "/systemd/user";
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return std::string(home) + "/.config/systemd/user";
-    return "";
+    const std::string home = homeDirectory();
+    return home.empty() ? "" : home + "/.config/systemd/user";
 }
 
 bool userSystemdReachable() { return runProgram({"systemctl", "--user", "show-environment"}, kProbeSeconds) == 0; }

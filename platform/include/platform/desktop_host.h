@@ -13,6 +13,10 @@
 
 namespace platform {
 
+// $HOME when it names a folder (an absolute path), else the running user's
+// home in the password database; "" when neither does.
+std::string homeDirectory();
+
 // One scheduled reminder as the desktop host keeps it.
 struct DesktopReminder {
     int id = 0;
