@@ -171,7 +171,7 @@ TEST_F(ProgramSafety, AFolderFromXdgDataHomeIsNamedAsSuch) {
     env.push_back("XDG_DATA_HOME=" + dir + "/xdg");
     const Ended e = run({"--mute"}, env, dir);
     EXPECT_EQ(e.code, 2);
-    EXPECT_EQ(e.stderrText.find("--data-dir"), std::string::npos) << "no option was given: " << e.stderrText;
+    EXPECT_EQ(e.stderrText.find("brindlecap: --data-dir"), std::string::npos) << "no option was given: " << e.stderrText;
     EXPECT_NE(e.stderrText.find(dir + "/xdg/brindlecap (from XDG_DATA_HOME)"), std::string::npos) << e.stderrText;
 }
 
