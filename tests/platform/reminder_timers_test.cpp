@@ -286,6 +286,34 @@ TEST_F(FakeDesktop, ACancelledCallIsKilledAtOnce) {
     EXPECT_EQ(log("systemctl"), calls);
 }
 
+// A hung call that started a program of its own (an agent asking for a
+// password, say): ending the call ends that one too.
+TEST_F(FakeDesktop, ACancelledCallTakesItsOwnChildrenWithIt) {
+    fs::path p = root / "bin" / "systemctl";
+    std::ofstream(p) << "#!/bin/sh\n/bin/sleep 600 &\necho $! > '" << (root / "child.pid").string()
+                     << "'\nwait\n";
+    chmod(p.c_str(), 0755);
+    std::atomic<bool> cancel{false};
+    auto call = std::async(std::launch::async,
+                           [&] { return platform::runProgram({"systemctl", "--user", "daemon-reload"}, 600, &cancel); });
+    for (int i = 0; i < 1000 && readFile(root / "child.pid").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const pid_t child = std::atoi(readFile(root / "child.pid").c_str());
+    ASSERT_GT(child, 0) << "the call never started its child";
+    cancel = true;
+    EXPECT_EQ(call.get(), -1);
+    // The child is not ours to reap: it is gone once it is a zombie or less.
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+        const std::string stat = readFile("/proc/" + std::to_string(child) + "/stat");
+        const size_t close = stat.rfind(')');
+        gone = stat.empty() || (close != std::string::npos && stat.size() > close + 2 && stat[close + 2] == 'Z');
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!gone) ::kill(child, SIGKILL);
+    EXPECT_TRUE(gone) << "the call's child outlived it";
+}
+
 TEST_F(FakeDesktop, NoManagerAnsweringTheWorkersProbeWritesNoUnit) {
     fakeProgram("systemctl", 1);
     platform::DesktopOutlets out;
