@@ -73,6 +73,7 @@ void PlayPosition::startGame() {
 
 void PlayPosition::resetNumbers() {
     finished = 0;
+    runIsRecord = false;
     clockSeconds = 0;
     elapsedTime = 0;
     if (timerLabel) timerLabel->setString(getFormatTime(0));
@@ -98,7 +99,8 @@ int PlayPosition::getResultSakuraLevel(double score) const { return sakuraLevelF
 
 float PlayPosition::getResultScorePercent(float score) const { return scorePercentForTime(score); }
 
-bool PlayPosition::isNewRecord() const { return elapsedTime < bestSeconds; }
+// The judgement that stored the record, not a second one on other numbers.
+bool PlayPosition::isNewRecord() const { return runIsRecord; }
 
 std::array<std::string, 4> PlayPosition::shareLines(float percent) const {
     std::vector<std::string> parts = UtilitiesFunc::split(getFormatTime(elapsedTime), ".");

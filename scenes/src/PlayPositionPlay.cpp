@@ -86,6 +86,7 @@ void PlayPosition::endRun() {
     finished = 1;
     const RunResult r = finishRun(elapsedTime, SaveData::loadInt(kKeyPBestTime));
     if (r.newBest) SaveData::saveInt(kKeyPBestTime, r.storedBest);
+    runIsRecord = r.newBest;
     elapsedTime = r.score;
     bestSeconds = r.best;
     resultScore = r.score;

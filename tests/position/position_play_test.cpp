@@ -204,6 +204,55 @@ TEST_F(PositionScreen, ARecordTheFullDiskRefusesIsKeptSaidOnceAndWrittenAtQuit) 
     }
 }
 
+// The rate button offers itself for a record exactly when the store takes
+// one. The last pair is found at a float time just under a shown hundredth
+// (18.05 s is 18.049999 in single precision): the clock shows 18.04, which
+// beats a stored 18.05 but not a stored 18.04.
+TEST_F(PositionScreen, TheRateOfferAndTheStoreJudgeTheRecordAlike) {
+    constexpr double kStep = 1.0 / 64;  // binary fractions: the clock sums them exactly
+    const float finish = 18.05f;
+    ASSERT_EQ(PlayPosition::timeHundredths(finish), 1804);
+    struct Case {
+        int stored;
+        bool record;
+    };
+    for (const Case c : {Case{1805, true}, Case{1804, false}, Case{1900, true}, Case{1700, false}}) {
+        SCOPED_TRACE(c.stored);
+        start(small());
+        SaveData::saveInt(kKeyPBestTime, c.stored);
+        h->advance(0.625, kStep);
+        std::map<int, std::string> known;
+        for (int c1 = 0; c1 < 16; ++c1) known[c1] = PlayPosition::pictureFile(picture(c1));
+        // Tap pairs straight from the deal, the last tap held back.
+        std::vector<int> order;
+        std::vector<bool> used(16, false);
+        for (int a = 0; a < 16; ++a) {
+            if (used[size_t(a)]) continue;
+            for (int b = a + 1; b < 16; ++b)
+                if (!used[size_t(b)] && picture(b) == picture(a)) {
+                    order.insert(order.end(), {a, b});
+                    used[size_t(a)] = used[size_t(b)] = true;
+                    break;
+                }
+        }
+        ASSERT_EQ(order.size(), 16u);
+        for (size_t i = 0; i + 1 < order.size(); ++i) {
+            tap(order[i]);
+            h->advance(0.375, kStep);
+        }
+        const double now = double(game->getElapsedTime());
+        ASSERT_LT(now, double(finish));
+        h->advance(double(finish) - now, 1.0);  // one step to the very float
+        ASSERT_EQ(game->getElapsedTime(), finish);
+        tap(order.back());
+        ASSERT_TRUE(game->isFinished());
+        waitForShareText();
+        const int stored = SaveData::loadInt(kKeyPBestTime);
+        EXPECT_EQ(stored, c.record ? 1804 : c.stored);
+        EXPECT_EQ(h->button("btn_rate.png") != nullptr, c.record) << "the offer and the store disagree";
+    }
+}
+
 TEST_F(PositionScreen, RememberingPlayerFinishesAndItsTimeIsTheVirtualClock) {
     settle();
     const int taps = playRemembering();

@@ -83,4 +83,5 @@ private:
     float elapsedTime = 0;
     int finished = 0;
     float bestSeconds = 0;
+    bool runIsRecord = false;  // the rules' judgement at the end of the run
 };
