@@ -1,6 +1,9 @@
 // The desktop host: what the Java side does on a phone, done on a desktop.
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +42,21 @@ void flushStdout() {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) std::clearerr(stdout);
 }
 
+// The capture is moved, not copied, into the shared folder: it is written
+// once, leaves no second picture at the data directory's root, and needs no
+// more room on a nearly full disk. Across file systems it is copied, then
+// removed.
+bool moveScreenshot(const std::string& from, const std::string& to) {
+    struct stat st;
+    if (::lstat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (!writableFolderProblem(fs::path(to).parent_path().string()).empty()) return false;
+    if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+    std::string bytes;
+    if (errno != EXDEV || !readWholeFile(from, bytes) || !writeFileAtomically(to, bytes)) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
 class DesktopHost final : public HostSide {
 public:
     DesktopHost(std::string dataDir, DesktopOutlets outlets) : dataDir_(std::move(dataDir)), out_(std::move(outlets)) {
@@ -67,8 +85,7 @@ public:
             return;
         }
         std::printf("Shared message: %s\n", message.c_str());
-        std::string bytes;
-        const bool saved = readWholeFile(imagePath, bytes) && writeFileAtomically(image.string(), bytes);
+        const bool saved = moveScreenshot(imagePath, image.string());
         if (saved)
             std::printf("Shared screenshot: %s\n", image.c_str());
         else
