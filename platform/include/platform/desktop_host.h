@@ -17,6 +17,11 @@ namespace platform {
 // home in the password database; "" when neither does.
 std::string homeDirectory();
 
+// Whether a systemd timer can fall due then: its calendar runs from 1970
+// to the end of kLastTimerYear (UTC).
+constexpr int kLastTimerYear = 2199;
+bool timerCalendarHolds(int64_t dueUnixSeconds);
+
 // One scheduled reminder as the desktop host keeps it.
 struct DesktopReminder {
     int id = 0;
