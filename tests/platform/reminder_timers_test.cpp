@@ -314,6 +314,28 @@ TEST_F(FakeDesktop, ACancelledCallTakesItsOwnChildrenWithIt) {
     EXPECT_TRUE(gone) << "the call's child outlived it";
 }
 
+// A call's answer: its exit status, and -1 for one that a signal ended
+// (which said nothing) or that could not start.
+TEST(HelperCall, AnswersItsExitStatusOrMinusOne) {
+    struct Case {
+        std::vector<std::string> argv;
+        int answer;
+    };
+    const Case cases[] = {
+        {{"sh", "-c", "exit 0"}, 0},
+        {{"sh", "-c", "exit 3"}, 3},
+        {{"sh", "-c", "kill -TERM $$"}, -1},
+        {{"sh", "-c", "kill -KILL $$"}, -1},
+        {{"sh", "-c", "exit 137"}, 137},  // a status that looks like a signal is still a status
+        {{"brindlecap-no-such-program"}, -1},
+        {{}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argv.empty() ? "(nothing)" : c.argv.back());
+        EXPECT_EQ(platform::runProgram(c.argv, 30), c.answer);
+    }
+}
+
 TEST_F(FakeDesktop, NoManagerAnsweringTheWorkersProbeWritesNoUnit) {
     fakeProgram("systemctl", 1);
     platform::DesktopOutlets out;
