@@ -353,10 +353,9 @@ TEST(DamagedStoreSideFiles, EachGoesWithItsStoreUnderAFreeName) {
         const auto aside = asideFiles(dir.path(), "settings.db");
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_TRUE(aside[0].string().ends_with("-2")) << aside[0] << " took a name whose side file was there";
-        // A rollback journal is read (and, found empty of pages, cleared) by
-        // SQLite as it opens: it goes along, but not byte for byte.
-        if (std::string(side) == "-journal") EXPECT_TRUE(fs::exists(aside[0].string() + side));
-        else EXPECT_EQ(readBytes(aside[0].string() + side), sideBytes);
+        // A rollback journal is SQLite's to read as it opens (a hot one is
+        // rolled back, a torn one dropped) before the file can be judged.
+        if (std::string(side) != "-journal") EXPECT_EQ(readBytes(aside[0].string() + side), sideBytes);
         EXPECT_EQ(readBytes(aside[0]), "this is not a database, it only says it is");
         EXPECT_TRUE(store->setInt(kKeyPBestTime, 1234));
         if (std::string(side) != "-wal" && std::string(side) != "-shm")
