@@ -175,9 +175,24 @@ TEST_F(PositionScreen, ARecordTheFullDiskRefusesIsKeptSaidOnceAndWrittenAtQuit) 
         start(options);
         SaveData::saveInt(kKeyPBestTime, 2000);
         settle();
+        // Every pair but the last found, then the disk filled: the record is
+        // the save that meets it.
+        std::vector<int> order;
+        std::vector<bool> used(16, false);
+        for (int a = 0; a < 16; ++a)
+            for (int b = a + 1; b < 16 && !used[size_t(a)]; ++b)
+                if (!used[size_t(b)] && picture(b) == picture(a)) {
+                    order.insert(order.end(), {a, b});
+                    used[size_t(a)] = used[size_t(b)] = true;
+                }
+        ASSERT_EQ(order.size(), 16u);
+        for (size_t i = 0; i + 1 < order.size(); ++i) {
+            tap(order[i]);
+            h->advance(kFlipDone);
+        }
         disk.fill();
         testing::internal::CaptureStderr();
-        playRemembering();
+        tap(order.back());
         ASSERT_TRUE(game->isFinished());
         const int shown = int(game->getElapsedTime() * 100.0f);
         ASSERT_LT(shown, 2000);
