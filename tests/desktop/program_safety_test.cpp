@@ -126,6 +126,22 @@ TEST_F(ProgramSafety, WithoutHomeThePasswordDatabaseNamesTheHome) {
         << e.stderrText;
 }
 
+// A user the password database does not know (a container's arbitrary
+// uid) and no HOME: one line and status 1.
+TEST_F(ProgramSafety, NoHomeAndNoPasswordEntryEndsWithOneLine) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can start the game as a uid of its choosing";
+    uid_t stranger = 54321;
+    while (::getpwuid(stranger)) ++stranger;
+    ::chmod(dir.c_str(), 0777);
+    const Ended e = run({"--mute"}, {"PATH=/usr/bin:/bin", "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+                                     "BRINDLECAP_EXIT_AFTER_FRAMES=5", "ASAN_OPTIONS=detect_leaks=0"},
+                        dir, -1, stranger);
+    EXPECT_FALSE(e.signalled) << "killed by signal " << e.code;
+    EXPECT_EQ(e.code, 1) << e.stderrText;
+    EXPECT_NE(e.stderrText.find("no home folder"), std::string::npos) << e.stderrText;
+    EXPECT_FALSE(fs::exists(dir + "/.brindlecap"));
+}
+
 TEST_F(ProgramSafety, ADataDirectoryTheStoreCannotUseIsRefusedWithOneLine) {
     struct Case {
         const char* name;

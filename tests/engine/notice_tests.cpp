@@ -14,14 +14,20 @@ using enginetest::EngineTest;
 
 namespace {
 
+// 10 px per character, wrapped into lines no wider than the style allows.
 class TextPerCharRasterizer : public TextRasterizer {
 public:
     Image render(const std::string& text, const TextStyle& style, float scale) override {
         lastSize = style.fontSize;
-        const int w = int(10 * text.size() * scale), h = int(20 * scale);
+        lastText = text;
+        const float wide = 10.0f * float(text.size());
+        const float limit = style.maxLineWidth > 0 ? style.maxLineWidth : wide;
+        const int lines = int(std::ceil(wide / limit));
+        const int w = int(std::min(wide, limit) * scale), h = int(20 * lines * scale);
         return {w, h, std::vector<uint8_t>(size_t(w * h * 4), 255)};
     }
     float lastSize = 0;
+    std::string lastText;
 };
 
 class NoticeTest : public EngineTest {
@@ -84,6 +90,7 @@ TEST_F(NoticeTest, ANewTextReplacesTheShownOneAndEmptyTakesItDown) {
     Notice::instance().show("second", 1);
     advance(1.0 / 60);
     EXPECT_EQ(Notice::instance().text(), "second");
+    EXPECT_EQ(rasterizer->lastText, "second") << "the first text's picture was kept";
     advance(1.0);
     EXPECT_EQ(Notice::instance().text(), "") << "the first text's time was kept";
     Notice::instance().show("third");
@@ -91,6 +98,16 @@ TEST_F(NoticeTest, ANewTextReplacesTheShownOneAndEmptyTakesItDown) {
     Notice::instance().show("");
     advance(1.0 / 60);
     EXPECT_FALSE(noticeDrawn());
+}
+
+TEST_F(NoticeTest, NoTimeShowsNothingAndALongTextWrapsInsideTheWindow) {
+    Notice::instance().show("for no time", 0);
+    advance(1.0 / 60);
+    EXPECT_EQ(Notice::instance().text(), "");
+    EXPECT_FALSE(noticeDrawn());
+    Notice::instance().show(std::string(100, 'w'));  // 1000 px on one line
+    advance(1.0 / 60);
+    EXPECT_TRUE(noticeDrawn()) << "the text ran out of the window";
 }
 
 TEST_F(NoticeTest, DrawnOverAFadeAndKeptAcrossTheSceneChange) {

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -334,6 +335,11 @@ TEST(HelperCall, AnswersItsExitStatusOrMinusOne) {
         SCOPED_TRACE(c.argv.empty() ? "(nothing)" : c.argv.back());
         EXPECT_EQ(platform::runProgram(c.argv, 30), c.answer);
     }
+    // The game ignores a closed pipe; its helpers get the usual default
+    // (a shell cannot undo an ignore it was started with).
+    void (*before)(int) = std::signal(SIGPIPE, SIG_IGN);
+    EXPECT_EQ(platform::runProgram({"sh", "-c", "kill -PIPE $$; exit 0"}, 30), -1) << "the helper ignores SIGPIPE";
+    std::signal(SIGPIPE, before);
 }
 
 TEST_F(FakeDesktop, NoManagerAnsweringTheWorkersProbeWritesNoUnit) {

@@ -104,4 +104,22 @@ TEST_F(WrittenFolders, ASharedFolderThatIsALinkGetsNothing) {
     engine::setWallClock(nullptr);
 }
 
+// A link planted where the capture is looked for is not moved into the
+// shared folder: that would share whatever it points at.
+TEST_F(WrittenFolders, AScreenshotThatIsALinkIsNotShared) {
+    engine::setWallClock(std::make_shared<desktop_test::FixedClock>());
+    fs::create_symlink(root / "victim", root / "data" / "screenshot.jpg");
+    platform::DesktopOutlets out;
+    out.notify = [](const std::string&, const std::string&) { return true; };
+    out.copyText = [](const std::string&) { return true; };
+    auto host = platform::makeDesktopHost((root / "data").string(), out);
+    testing::internal::CaptureStderr();
+    host->tweet("result", (root / "data" / "screenshot.jpg").string());
+    testing::internal::GetCapturedStderr();
+    for (const auto& e : fs::directory_iterator(root / "data" / "shared"))
+        EXPECT_NE(e.path().extension(), ".jpg") << e.path() << " was shared";
+    EXPECT_EQ(readFile(root / "victim"), "precious");
+    engine::setWallClock(nullptr);
+}
+
 }  // namespace

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -204,8 +207,26 @@ TEST_F(PositionScreen, ARecordTheFullDiskRefusesIsKeptSaidOnceAndWrittenAtQuit) 
         EXPECT_FALSE(notice.empty());
         EXPECT_EQ(engine::Notice::instance().text(), notice);
         EXPECT_EQ(SaveData::loadInt(kKeyPBestTime), shown) << "the record was dropped";
+        // On screen: the rows just above the bottom of the band change when
+        // the notice goes.
+        disk.makeRoom();
+        const std::string withNotice = disk.file("with.png"), without = disk.file("without.png");
+        ASSERT_TRUE(h->renderPng(withNotice));
         h->advance(engine::Notice::kDefaultSeconds);
         EXPECT_EQ(engine::Notice::instance().text(), "") << "the notice stays up for good";
+        ASSERT_TRUE(h->renderPng(without));
+        auto decode = [](const std::string& path) {
+            std::ifstream in(path, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+            return engine::decodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        };
+        const auto a = decode(withNotice), b = decode(without);
+        ASSERT_TRUE(a && b);
+        const int row = a->height - 1 - int(a->height * 0.08f) - 4;
+        const size_t from = size_t(row) * size_t(a->width) * 4, length = size_t(a->width) * 4;
+        EXPECT_NE(std::memcmp(a->rgba.data() + from, b->rgba.data() + from, length), 0)
+            << "the notice was never drawn";
+        disk.fill();
 
         disk.makeRoom();
         game = nullptr;

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -258,7 +259,14 @@ TEST_F(KvStoreTest, ValueLongerThanItsKindIsRefusedUnread) {
 TEST_F(KvStoreTest, PathLongerThanTheStoreTakesIsNamedBeforeOpening) {
     EXPECT_EQ(engine::backend::storePathProblem(path), "");
     const std::string deep = dir.file(std::string(480, 'd') + "/settings.db");
-    EXPECT_NE(engine::backend::storePathProblem(deep).find("characters long"), std::string::npos);
+    const std::string said = engine::backend::storePathProblem(deep);
+    EXPECT_NE(said.find("characters long"), std::string::npos);
+    // The longest folder that works, named as the limit: its full path plus
+    // "/settings.db-journal" must stay under SQLite's limit.
+    const int most = sqlite3_vfs_find(nullptr)->mxPathname - 1 - int(std::strlen("-journal"));
+    EXPECT_NE(said.find("takes at most " + std::to_string(most)), std::string::npos) << said;
+    EXPECT_EQ(engine::backend::storePathProblem(std::string(size_t(most), '/')), "");
+    EXPECT_NE(engine::backend::storePathProblem(std::string(size_t(most) + 1, '/')), "");
     // Relative names count as the full name SQLite makes of them.
     const std::string relative(470, 'r');
     EXPECT_NE(engine::backend::storePathProblem(relative + "/settings.db"), "");
