@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/desktop_host.h"
+
 namespace {
 
 bool parseUint32(const std::string& text, uint32_t& out) {
@@ -65,8 +67,12 @@ std::string commandLineHelp() {
 
 std::string defaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/brindlecap";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/brindlecap";
-    return ".brindlecap";
+#ifdef __EMSCRIPTEN__
+    return "";  // the page keeps its data in the browser's storage
+#else
+    const std::string home = platform::homeDirectory();
+    return home.empty() ? "" : home + "/.local/share/brindlecap";
+#endif
 }
 
 CommandLineResult parseCommandLine(const std::vector<std::string>& args) {

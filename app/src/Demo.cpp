@@ -2,6 +2,8 @@
 // virtual clock and photographs each one. Same seed, same pictures.
 #include "app/Demo.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/DemoData.h"
 #include "app/FrameClock.h"
 #include "app/HeadlessDriver.h"
 #include "app/SceneQuery.h"
@@ -152,13 +155,14 @@ int runDemo(const CommandLine& options, const RuntimeConfig& baseConfig) {
     }
     // The demo plays on a data directory of its own, never the player's
     // records; made fresh so that only what it made is removed afterwards.
-    std::string pattern = (fs::path(options.demoDir) / ".demo-data-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
+    // Held while it runs: a later demo removes the ones killed demos left.
+    const DemoData made = makeDemoData(options.demoDir);
+    if (made.folder.empty()) {
         std::fprintf(stderr, "brindlecap: --demo %s: cannot create a data directory in it (%s)\n",
                      options.demoDir.c_str(), std::strerror(errno));
         return 2;
     }
-    const fs::path data = pattern;
+    const fs::path data = made.folder;
 
     RuntimeConfig config = baseConfig;
     config.headless = true;
@@ -191,6 +195,7 @@ int runDemo(const CommandLine& options, const RuntimeConfig& baseConfig) {
     waitForBackgroundWork();
     shutdownDesktopServices();
     fs::remove_all(data, ec);
+    if (made.fd >= 0) ::close(made.fd);
     engine::backend::shutdownVideo();
     return player.ok() ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/desktop_host.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -63,7 +64,10 @@ std::string formatReminderList(std::vector<platform::DesktopReminder> reminders,
     for (const auto& r : reminders) {
         char id[16];
         std::snprintf(id, sizeof id, "#%-3d", r.id);
-        out += dueText(r.dueUnixSeconds) + "  " + id + " " + escapeForTerminal(r.message) + "\n";
+        out += dueText(r.dueUnixSeconds) + "  " + id + " " + escapeForTerminal(r.message);
+        if (!platform::timerCalendarHolds(r.dueUnixSeconds))
+            out += "  (not scheduled: systemd timers end with " + std::to_string(platform::kLastTimerYear) + ")";
+        out += "\n";
     }
     if (!timersReachable)
         out += "No user systemd answers (systemctl --user): these reminders are kept in the file but will not be shown.\n";

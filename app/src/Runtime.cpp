@@ -2,6 +2,7 @@
 // the reminder listing.
 #include "app/Runtime.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,7 +62,14 @@ std::string prepareDataDir(const std::string& dir) {
     fs::create_directories(dir, ec);
     if (ec) return "cannot create it (" + ec.message() + ")";
     if (!fs::is_directory(dir)) return "it is not a directory";
+    // Run as root (sudo -E, say) on a player's folder, the game would leave
+    // files there the player cannot change or remove.
+    struct stat st;
+    if (::stat(dir.c_str(), &st) == 0 && st.st_uid != ::geteuid())
+        return "it belongs to another user (uid " + std::to_string(st.st_uid) +
+               "): give it back to your user, or choose another --data-dir";
     if (access(dir.c_str(), W_OK | X_OK) != 0) return "it cannot be written";
+    if (auto why = engine::backend::storePathProblem(dir + "/settings.db"); !why.empty()) return why;
     return "";
 }
 

@@ -6,11 +6,13 @@
 #include "app/SeededRandom.h"
 #include "engine/director.h"
 #include "engine/http.h"
+#include "engine/notice.h"
 #include "engine_backend/backend.h"
 #include "platform/desktop_host.h"
 #include "scenes/App2AppLayer.h"
 #include "scenes/NotificationOption.h"
 #include "scenes/RandomStreams.h"
+#include "util/LocalizedString.h"
 
 std::vector<std::string> installDesktopServices(const RuntimeConfig& config) {
     std::vector<std::string> problems;
@@ -18,7 +20,15 @@ std::vector<std::string> installDesktopServices(const RuntimeConfig& config) {
     files.setSearchPaths({config.assetsDir});
     files.setWritablePath(config.dataDir + "/");
     engine::overrideLanguage(config.language);
-    engine::setKeyValueStore(engine::backend::openSqliteStore(config.dataDir + "/settings.db"));
+    // The store says what it could not save on stderr; the window says it
+    // too, in the game's language (from the main thread, where the text is looked up).
+    engine::setKeyValueStore(
+        engine::backend::openSqliteStore(config.dataDir + "/settings.db", [](engine::backend::StoreTrouble trouble) {
+            const char* key =
+                trouble == engine::backend::StoreTrouble::CannotCreate ? "NoticeStoreFailed" : "NoticeSaveFailed";
+            engine::Director::instance().postToMainThread(
+                [key] { engine::Notice::instance().show(LocalizedString(key, "")); });
+        }));
     // Stateless from run to run: one is enough for the whole process.
     if (!engine::textRasterizer()) engine::setTextRasterizer(engine::backend::makeTtfRasterizer());
     if (!engine::textRasterizer()) problems.push_back("cannot start the text renderer: no text will be drawn");

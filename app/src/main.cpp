@@ -1,6 +1,8 @@
 // The desktop program: parse the command line, then play in a window,
 // run the headless demo, or list the reminders.
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,10 @@
 #include "engine_backend/backend.h"
 
 int main(int argc, char** argv) {
+    // A reader that went away (`brindlecap ... | head -1`) must not end the
+    // game in the middle of a share: the write fails instead, and what it
+    // said is in the shared folder and the notification as well.
+    std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     auto parsed = parseCommandLine(args);
     if (!parsed.options) {
@@ -30,6 +36,16 @@ int main(int argc, char** argv) {
 
     RuntimeConfig config;
     config.dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
+    if (config.dataDir.empty()) {
+        std::fprintf(stderr, "brindlecap: no home folder to keep the records in: HOME is not set and the password "
+                             "database names none (set HOME or XDG_DATA_HOME, or choose --data-dir)\n");
+        return 1;
+    }
+    // Named as the player gave it, so the fix is plain.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const std::string origin = !o.dataDir.empty()                ? "--data-dir " + config.dataDir
+                               : xdg && *xdg == '/'              ? "the data directory " + config.dataDir + " (from XDG_DATA_HOME)"
+                                                                 : "the data directory " + config.dataDir + " (in the home folder)";
     if (o.listReminders) return listReminders(config.dataDir);
 
     std::vector<std::string> tried;
@@ -42,7 +58,7 @@ int main(int argc, char** argv) {
     for (auto& name : missingAssets(config.assetsDir))
         std::fprintf(stderr, "brindlecap: missing asset %s/%s (it will not be shown or heard)\n", config.assetsDir.c_str(), name.c_str());
     if (auto err = prepareDataDir(config.dataDir); !err.empty()) {
-        std::fprintf(stderr, "brindlecap: --data-dir %s: %s\n", config.dataDir.c_str(), err.c_str());
+        std::fprintf(stderr, "brindlecap: %s: %s\n", origin.c_str(), err.c_str());
         return 2;
     }
     config.feedUrl = o.feedUrl;

@@ -5,10 +5,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -21,6 +24,8 @@
 
 namespace engine::backend {
 namespace {
+
+enum class Opened { Ok, Damaged, Unavailable };
 
 // A value's type is stored with it so a read of another type finds nothing.
 constexpr const char* kBool = "bool";
@@ -40,25 +45,48 @@ constexpr std::chrono::milliseconds kWorkerBusyWait{5000};
 // What the last close may wait for a write that could not land before.
 constexpr std::chrono::milliseconds kCloseBusyWait{1000};
 
+// The longest value a number's row may hold: anything longer is not one of
+// ours, and reading it would load it whole.
+constexpr int64_t kNumberMaxBytes = 64;
+
 // A value as it is bound: the store's type name and its column value.
 struct Stored {
     const char* type;
     std::variant<int64_t, double, std::string> value;
 };
 
+// The one table, as SQLite keeps its text in the schema.
+constexpr const char* kTableShape = "kv(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID";
+
+struct Connection {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* select = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    void close() {
+        sqlite3_finalize(select);
+        sqlite3_finalize(upsert);
+        sqlite3_close(db);
+        *this = {};
+    }
+};
+
+Opened open(const std::string& path, Connection& c);
+
 class SqliteStore final : public KeyValueStore {
 public:
-    // db may be null: then every read is absent and every write fails.
-    SqliteStore(sqlite3* db, sqlite3_stmt* select, sqlite3_stmt* upsert)
-        : db_(db), select_(select), upsert_(upsert), frameThread_(std::this_thread::get_id()) {
-        if (db_) sqlite3_busy_handler(db_, &SqliteStore::onBusy, this);
-    }
+    // c.db may be null (the store could not be made): every write is then
+    // kept in memory and the store is opened again with the next one.
+    SqliteStore(std::string path, Connection c, StoreTroubleHandler onTrouble);
     ~SqliteStore() override {
-        {
-            std::lock_guard lock(mutex_);
-            busyWait_ = kCloseBusyWait;
-            flushPending();
-        }
+        std::lock_guard lock(mutex_);
+        busyWait_ = kCloseBusyWait;
+        if (!db_) reopen();
+        flushPending();
+        if (!pending_.empty())
+            std::fprintf(stderr, "brindlecap: %zu setting(s) or record(s) could not be saved in %s (%s) and are lost\n",
+                         pending_.size(), path_.c_str(), lastError_.c_str());
+        else if (told_)
+            std::fprintf(stderr, "brindlecap: the settings and records held back are saved in %s now\n", path_.c_str());
         sqlite3_finalize(select_);
         sqlite3_finalize(upsert_);
         sqlite3_close(db_);
@@ -69,7 +97,7 @@ public:
     bool getBool(const std::string& key) override {
         std::lock_guard lock(mutex_);
         if (const Stored* p = pending(key, kBool)) return std::get<int64_t>(p->value) != 0;
-        if (!find(key, kBool)) return false;
+        if (!find(key, kBool, kNumberMaxBytes)) return false;
         bool v = sqlite3_column_int64(select_, 0) != 0;
         done();
         return v;
@@ -80,7 +108,7 @@ public:
         if (const Stored* p = pending(key, kInt)) {
             v = std::get<int64_t>(p->value);
         } else {
-            if (!find(key, kInt)) return 0;
+            if (!find(key, kInt, kNumberMaxBytes)) return 0;
             v = sqlite3_column_int64(select_, 0);
             done();
         }
@@ -90,7 +118,7 @@ public:
     float getFloat(const std::string& key) override {
         std::lock_guard lock(mutex_);
         if (const Stored* p = pending(key, kFloat)) return static_cast<float>(std::get<double>(p->value));
-        if (!find(key, kFloat)) return 0.0f;
+        if (!find(key, kFloat, kNumberMaxBytes)) return 0.0f;
         // SQLite keeps NaN as NULL.
         float v = sqlite3_column_type(select_, 0) == SQLITE_NULL
                       ? std::numeric_limits<float>::quiet_NaN()
@@ -98,10 +126,11 @@ public:
         done();
         return v;
     }
-    std::string getString(const std::string& key) override {
+    std::string getString(const std::string& key) override { return getString(key, kDefaultMaxStringBytes); }
+    std::string getString(const std::string& key, size_t maxBytes) override {
         std::lock_guard lock(mutex_);
         if (const Stored* p = pending(key, kString)) return std::get<std::string>(p->value);
-        if (!find(key, kString)) return "";
+        if (!find(key, kString, int64_t(std::min<size_t>(maxBytes, INT64_MAX)))) return "";
         const void* bytes = sqlite3_column_blob(select_, 0);
         int size = sqlite3_column_bytes(select_, 0);
         std::string v = bytes ? std::string(static_cast<const char*>(bytes), size) : std::string();
@@ -129,25 +158,42 @@ private:
         return 1;
     }
 
-    // A write that only met another process's lock is kept (the latest per
-    // key), read back in its place, and tried again before the next write.
+    // A write that did not land (another process's lock, a full disk, a
+    // store that could not be made) is kept (the latest per key), read back
+    // in its place, and tried again with the next write and at close. A
+    // failure, unlike a lock, is said once until the writes land again.
     bool put(const std::string& key, Stored value) {
         const bool frameThread = std::this_thread::get_id() == frameThread_;
         const auto deadline = std::chrono::steady_clock::now() + kWorkerBusyWait;
         for (;;) {
+            bool tell = false;
             {
                 std::lock_guard lock(mutex_);
-                if (!db_) return false;
                 busyWait_ = kFrameBusyWait;
-                Wrote wrote = flushPending();
+                if (!db_) reopen();
+                Wrote wrote = db_ ? flushPending() : Wrote::Failed;
                 if (wrote == Wrote::Done) wrote = write(key, value);
                 if (wrote == Wrote::Done) {
                     pending_.erase(key);
+                    if (told_) {
+                        told_ = false;
+                        std::fprintf(stderr, "brindlecap: the settings and records held back are saved in %s now\n",
+                                     path_.c_str());
+                    }
                     return true;
                 }
-                if (wrote == Wrote::Failed) return false;
-                if (frameThread || std::chrono::steady_clock::now() >= deadline) {
+                if (wrote == Wrote::Failed || frameThread || std::chrono::steady_clock::now() >= deadline) {
                     pending_.insert_or_assign(key, std::move(value));
+                    if (wrote == Wrote::Failed && !told_) {
+                        told_ = tell = true;
+                        std::fprintf(stderr,
+                                     "brindlecap: cannot save in %s (%s); the game keeps what it could not save "
+                                     "and tries again with the next save and at quit\n",
+                                     path_.c_str(), lastError_.c_str());
+                    }
+                }
+                if (wrote == Wrote::Failed || pending_.count(key)) {
+                    if (tell && onTrouble_) onTrouble_(StoreTrouble::NotSaved);
                     return false;
                 }
             }
@@ -155,13 +201,21 @@ private:
         }
     }
 
-    // Caller holds mutex_.
+    // The store could not be opened before: try again (caller holds mutex_).
+    void reopen() {
+        Connection c;
+        if (open(path_, c) != Opened::Ok) return;
+        adopt(c);
+    }
+    void adopt(Connection& c);
+
+    // Caller holds mutex_. Stops at the first value that does not land,
+    // keeping it and every one after it.
     Wrote flushPending() {
         while (db_ && !pending_.empty()) {
             auto it = pending_.begin();
             Wrote wrote = write(it->first, it->second);
-            if (wrote == Wrote::Busy) return wrote;
-            // A pending value the disk refuses is lost like any failed write.
+            if (wrote != Wrote::Done) return wrote;
             pending_.erase(it);
         }
         return Wrote::Done;
@@ -173,16 +227,26 @@ private:
         return std::string_view(it->second.type) == type ? &it->second : nullptr;
     }
 
-    // Leaves select_ on the value's row when the key holds a value of type.
-    bool find(const std::string& key, const char* type) {
+    // Leaves select_ on the value's row when the key holds a value of type
+    // no longer than maxBytes. A longer one is judged by its length alone,
+    // before any of it is read, and read as absent (said once per key).
+    bool find(const std::string& key, const char* type, int64_t maxBytes) {
         if (!db_ || pending_.count(key)) return false;
         busyWait_ = kFrameBusyWait;
         bool ok = sqlite3_bind_text64(select_, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8) ==
                       SQLITE_OK &&
-                  sqlite3_step(select_) == SQLITE_ROW;
+                  sqlite3_bind_int64(select_, 2, maxBytes) == SQLITE_OK && sqlite3_step(select_) == SQLITE_ROW;
         if (ok) {
             const unsigned char* stored = sqlite3_column_text(select_, 1);
             ok = stored && std::string_view(reinterpret_cast<const char*>(stored)) == type;
+        }
+        if (ok && sqlite3_column_int(select_, 2) != 0) {
+            ok = false;
+            if (tooLong_.insert(key).second)
+                std::fprintf(stderr,
+                             "brindlecap: %s: the value of %s is %lld bytes, longer than any such value can be; "
+                             "using the default\n",
+                             path_.c_str(), key.c_str(), static_cast<long long>(sqlite3_column_int64(select_, 3)));
         }
         if (!ok) done();
         return ok;
@@ -209,35 +273,24 @@ private:
         sqlite3_reset(upsert_);
         sqlite3_clear_bindings(upsert_);
         if (rc == SQLITE_DONE) return Wrote::Done;
+        lastError_ = sqlite3_errstr(rc);
         const int primary = rc & 0xff;
         return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? Wrote::Busy : Wrote::Failed;
     }
 
     std::mutex mutex_;
-    sqlite3* db_;
-    sqlite3_stmt* select_;
-    sqlite3_stmt* upsert_;
+    const std::string path_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* select_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
     const std::thread::id frameThread_;
+    const StoreTroubleHandler onTrouble_;
     std::map<std::string, Stored> pending_;
+    std::set<std::string> tooLong_;
+    std::string lastError_ = "it could not be created";
+    bool told_ = false;
     std::chrono::milliseconds busyWait_ = kFrameBusyWait;
     std::chrono::steady_clock::time_point busySince_;
-};
-
-enum class Opened { Ok, Damaged, Unavailable };
-
-// The one table, as SQLite keeps its text in the schema.
-constexpr const char* kTableShape = "kv(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID";
-
-struct Connection {
-    sqlite3* db = nullptr;
-    sqlite3_stmt* select = nullptr;
-    sqlite3_stmt* upsert = nullptr;
-    void close() {
-        sqlite3_finalize(select);
-        sqlite3_finalize(upsert);
-        sqlite3_close(db);
-        *this = {};
-    }
 };
 
 bool isDamage(int rc) {
@@ -316,8 +369,15 @@ Opened open(const std::string& path, Connection& c) {
     run(c.db, "PRAGMA synchronous=FULL");
     rc = run(c.db, (std::string("CREATE TABLE IF NOT EXISTS ") + kTableShape).c_str());
     if (rc != SQLITE_OK ||
-        sqlite3_prepare_v3(c.db, "SELECT value, type FROM kv WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
-                           &c.select, nullptr) != SQLITE_OK ||
+        // length() of a blob comes from the row's header, so a value too
+        // long is measured without being read. The key is matched by a scan
+        // (a few rows): a lookup through the key's index loads every row
+        // it compares against whole, however long.
+        sqlite3_prepare_v3(c.db,
+                           "SELECT CASE WHEN typeof(value) IN ('integer', 'real', 'null') OR length(value) <= ?2 "
+                           "THEN value END, type, typeof(value) IN ('text', 'blob') AND length(value) > ?2, "
+                           "length(value) FROM kv WHERE +key = ?1",
+                           -1, SQLITE_PREPARE_PERSISTENT, &c.select, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v3(c.db, "INSERT OR REPLACE INTO kv(key, type, value) VALUES(?1, ?2, ?3)", -1,
                            SQLITE_PREPARE_PERSISTENT, &c.upsert, nullptr) != SQLITE_OK) {
         bool damaged = isDamage(rc) || isDamage(sqlite3_errcode(c.db));
@@ -325,6 +385,21 @@ Opened open(const std::string& path, Connection& c) {
         return damaged ? Opened::Damaged : Opened::Unavailable;
     }
     return Opened::Ok;
+}
+
+SqliteStore::SqliteStore(std::string path, Connection c, StoreTroubleHandler onTrouble)
+    : path_(std::move(path)), frameThread_(std::this_thread::get_id()), onTrouble_(std::move(onTrouble)) {
+    // A store that could not be made has said so already.
+    told_ = c.db == nullptr;
+    adopt(c);
+}
+
+void SqliteStore::adopt(Connection& c) {
+    db_ = c.db;
+    select_ = c.select;
+    upsert_ = c.upsert;
+    c = {};
+    if (db_) sqlite3_busy_handler(db_, &SqliteStore::onBusy, this);
 }
 
 }  // namespace
@@ -344,7 +419,19 @@ std::string storeAccessProblem(const std::string& path) {
     return "";
 }
 
-std::shared_ptr<KeyValueStore> openSqliteStore(const std::string& path) {
+std::string storePathProblem(const std::string& path) {
+    // SQLite's own limit on a file's full name, its logs' suffixes included.
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    std::error_code ec;
+    const std::string full = std::filesystem::absolute(path, ec).string();
+    const size_t longest = full.size() + std::strlen("-journal");
+    if (vfs && longest >= size_t(vfs->mxPathname))
+        return "its full path is " + std::to_string(full.size()) + " characters long, and the settings store takes at most " +
+               std::to_string(vfs->mxPathname - 1 - std::strlen("-journal"));
+    return "";
+}
+
+std::shared_ptr<KeyValueStore> openSqliteStore(const std::string& path, StoreTroubleHandler onTrouble) {
     Connection c;
     Opened result = open(path, c);
     if (result == Opened::Damaged) {
@@ -355,8 +442,15 @@ std::shared_ptr<KeyValueStore> openSqliteStore(const std::string& path) {
             result = open(path, c);
         }
     }
-    if (result != Opened::Ok) c.close();
-    return std::make_shared<SqliteStore>(c.db, c.select, c.upsert);
+    if (result != Opened::Ok) {
+        c.close();
+        std::fprintf(stderr,
+                     "brindlecap: cannot make the settings store %s; the game keeps what it saves in memory and "
+                     "tries again with each save\n",
+                     path.c_str());
+        if (onTrouble) onTrouble(StoreTrouble::CannotCreate);
+    }
+    return std::make_shared<SqliteStore>(path, c, std::move(onTrouble));
 }
 
 }  // namespace engine::backend

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/director.h"
 #include "engine/services.h"
@@ -36,7 +38,12 @@ bool writeCapture(Renderer& renderer, const std::string& path) {
     const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
     const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
     const std::string temp = dir + "." + stem + ".tmp" + ext;
+    errno = 0;
     if (!writeImageFile(image, temp) || !flushToDisk(temp) || std::rename(temp.c_str(), path.c_str()) != 0) {
+        // Said here, as nothing else can: the share that asked then does nothing.
+        const int why = errno;
+        std::fprintf(stderr, "brindlecap: cannot write the screenshot %s: %s\n", path.c_str(),
+                     why ? std::strerror(why) : "the image could not be encoded");
         std::remove(temp.c_str());
         return false;
     }

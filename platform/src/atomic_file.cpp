@@ -3,13 +3,18 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <set>
 
 #include "engine/safe_file.h"
 
@@ -27,28 +32,88 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+std::string folderProblem(int dirFd) {
+    struct stat st;
+    if (::fstat(dirFd, &st) != 0) return std::strerror(errno);
+    if (st.st_uid != ::geteuid())
+        return "it belongs to another user (uid " + std::to_string(st.st_uid) + ") than the one running the game (uid " +
+               std::to_string(::geteuid()) + ")";
+    return "";
+}
+
+int openFolder(const std::string& dir, std::string& problem) {
+    // O_NOFOLLOW: the folder itself may not be a link (into another user's
+    // folder, say); the temporaries below are made relative to this one
+    // descriptor, so the folder cannot be swapped for another meanwhile.
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        struct stat st;
+        problem = (errno == ELOOP || errno == ENOTDIR) && ::lstat(dir.c_str(), &st) == 0 && S_ISLNK(st.st_mode)
+                      ? "it is a symbolic link"
+                      : std::strerror(errno);
+        return -1;
+    }
+    problem = folderProblem(fd);
+    if (!problem.empty()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Said once per folder and reason: every share or reminder would repeat it.
+void refuse(const std::string& dir, const std::string& problem) {
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    std::lock_guard lock(mutex);
+    if (said.insert(dir + "\n" + problem).second)
+        std::fprintf(stderr, "brindlecap: will not write into %s: %s\n", dir.c_str(), problem.c_str());
+}
+
 }  // namespace
+
+std::string writableFolderProblem(const std::string& dir) {
+    std::string problem;
+    const int fd = openFolder(dir, problem);
+    if (fd >= 0) ::close(fd);
+    return problem;
+}
 
 bool writeFileAtomically(const std::string& path, std::string_view bytes) {
     static std::atomic<unsigned> counter{0};
-    // Unique per process and call, so two writers never share a temp file.
-    std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    const std::filesystem::path target(path);
+    const std::string dir = target.parent_path().string(), name = target.filename().string();
+    std::string problem;
+    const int dfd = openFolder(dir, problem);
+    if (dfd < 0) {
+        refuse(dir.empty() ? "." : dir, problem);
+        return false;
+    }
+    // Unique per process and call, so two writers never share a temp file;
+    // O_EXCL|O_NOFOLLOW: a file or link planted under the name is never
+    // opened (it is skipped for the next name), let alone written through.
+    std::string temp;
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 16; ++tries) {
+        temp = name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        fd = ::openat(dfd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        ::close(dfd);
+        return false;
+    }
     bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
+    if (ok) ok = ::renameat(dfd, temp.c_str(), dfd, name.c_str()) == 0;
     if (!ok) {
-        ::unlink(temp.c_str());
+        ::unlinkat(dfd, temp.c_str(), 0);
+        ::close(dfd);
         return false;
     }
     // Make the rename itself durable.
-    std::string dir = std::filesystem::path(path).parent_path().string();
-    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    ::fsync(dfd);
+    ::close(dfd);
     return true;
 }
 

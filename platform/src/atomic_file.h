@@ -9,7 +9,14 @@ namespace platform {
 
 // Writes to a temporary file beside `path`, syncs it and renames it over
 // `path`. On failure the old file (if any) is untouched and false returned.
+// A folder that is a symbolic link or belongs to another user than the one
+// running the game is not written into: one line on stderr says so (once
+// per folder).
 bool writeFileAtomically(const std::string& path, std::string_view bytes);
+
+// Why the game will not write into dir (a link, another user's, or not
+// openable as a folder); "" when it will.
+std::string writableFolderProblem(const std::string& dir);
 
 // Removes the temporaries that writeFileAtomically(path) left in processes
 // that no longer run (killed between the write and the rename).

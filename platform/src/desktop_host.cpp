@@ -1,8 +1,16 @@
 // The desktop host: what the Java side does on a phone, done on a desktop.
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
 #include "atomic_file.h"
 #include "desktop_reminders.h"
@@ -25,6 +33,28 @@ std::string timestamp() {
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &t);
     return buf;
+}
+
+// Standard output may be a pipe nobody reads any more: the lines are lost,
+// and the stream is made ready for the next ones (a new reader, a
+// redirect), never left failing for good.
+void flushStdout() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) std::clearerr(stdout);
+}
+
+// The capture is moved, not copied, into the shared folder: it is written
+// once, leaves no second picture at the data directory's root, and needs no
+// more room on a nearly full disk. Across file systems it is copied, then
+// removed.
+bool moveScreenshot(const std::string& from, const std::string& to) {
+    struct stat st;
+    if (::lstat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (!writableFolderProblem(fs::path(to).parent_path().string()).empty()) return false;
+    if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+    std::string bytes;
+    if (errno != EXDEV || !readWholeFile(from, bytes) || !writeFileAtomically(to, bytes)) return false;
+    ::unlink(from.c_str());
+    return true;
 }
 
 class DesktopHost final : public HostSide {
@@ -55,13 +85,12 @@ public:
             return;
         }
         std::printf("Shared message: %s\n", message.c_str());
-        std::string bytes;
-        const bool saved = readWholeFile(imagePath, bytes) && writeFileAtomically(image.string(), bytes);
+        const bool saved = moveScreenshot(imagePath, image.string());
         if (saved)
             std::printf("Shared screenshot: %s\n", image.c_str());
         else
             std::fprintf(stderr, "brindlecap: cannot copy the screenshot %s\n", imagePath.c_str());
-        std::fflush(stdout);
+        flushStdout();
         // The printed lines stay the fallback when there is no notification service.
         const bool copied = out_.copyText(text);
         std::string body = saved ? "Screenshot saved to " + image.string() + "." : "The screenshot could not be saved.";
@@ -92,7 +121,7 @@ public:
 private:
     void openAddress(const std::string& url) override {
         std::printf("Store page: %s\n", url.c_str());
-        std::fflush(stdout);
+        flushStdout();
         out_.openAddress(url);
     }
 
@@ -118,6 +147,18 @@ std::shared_ptr<JavaSide> makeDesktopHost(const std::string& dataDir, DesktopOut
 bool showDesktopNotification(const std::string& title, const std::string& body) {
     // "--": a message starting with '-' is still the message.
     return spawnDetached({"notify-send", "--app-name=Brindlecap", "--", title, body});
+}
+
+std::string homeDirectory() {
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
+    // No HOME (a service, `env -i`): the password database still knows.
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+        return found->pw_dir;
+    return "";
 }
 
 std::string reachableUserUnitDir() { return userSystemdReachable() ? userUnitDir() : ""; }

@@ -25,16 +25,31 @@ std::vector<char*> argvOf(const std::vector<std::string>& args) {
     return out;
 }
 
-// Output to /dev/null: a helper's complaints are not the game's.
+// Output to /dev/null: a helper's complaints are not the game's. Each runs
+// in a process group of its own, so that ending it ends what it started
+// too, and with the signals the game ignores (a closed pipe) back to their
+// defaults.
 bool spawn(const std::vector<std::string>& args, pid_t& pid) {
     if (args.empty()) return false;
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0) return false;
+    posix_spawnattr_t attr;
+    if (posix_spawnattr_init(&attr) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return false;
+    }
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
     auto argv = argvOf(args);
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0;
 }
@@ -64,7 +79,9 @@ int runProgram(const std::vector<std::string>& argv, double timeoutSeconds, cons
         if (r == pid) break;
         if (r < 0 && errno != EINTR) return -1;
         if (std::chrono::steady_clock::now() >= deadline || (cancel && cancel->load())) {
-            kill(pid, SIGKILL);
+            // The group: a helper's own children (a hung systemctl's agent)
+            // go with it.
+            kill(-pid, SIGKILL);
             while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }
             return -1;

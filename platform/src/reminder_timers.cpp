@@ -3,6 +3,8 @@
 // escaped for the unit file format.
 #include "reminder_timers.h"
 
+#include "platform/desktop_host.h"
+
 
 #include <chrono>
 #include <cstdio>
@@ -40,9 +42,8 @@ std::string unitHeader(int id) { return "[Unit]\nDescription=Brindlecap reminder
 std::string userUnitDir() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (config && config[0] == '/') return std::string(config) + "/systemd/user";
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return std::string(home) + "/.config/systemd/user";
-    return "";
+    const std::string home = homeDirectory();
+    return home.empty() ? "" : home + "/.config/systemd/user";
 }
 
 bool userSystemdReachable() { return runProgram({"systemctl", "--user", "show-environment"}, kProbeSeconds) == 0; }
@@ -79,12 +80,18 @@ std::string quoteForUnitFile(const std::string& text) {
 
 std::string reminderUnitName(int id, const char* suffix) { return "brindlecap-reminder-" + std::to_string(id) + suffix; }
 
-std::string reminderTimerUnit(int id, int64_t dueUnixSeconds) {
+bool timerCalendarHolds(int64_t dueUnixSeconds) {
     std::time_t t = std::time_t(dueUnixSeconds);
     std::tm utc{};
     // systemd's calendar ends with 2199.
-    if (int64_t(t) != dueUnixSeconds || !gmtime_r(&t, &utc) || utc.tm_year + 1900 < 1970 || utc.tm_year + 1900 > 2199)
-        return "";
+    return int64_t(t) == dueUnixSeconds && gmtime_r(&t, &utc) && utc.tm_year + 1900 >= 1970 &&
+           utc.tm_year + 1900 <= kLastTimerYear;
+}
+
+std::string reminderTimerUnit(int id, int64_t dueUnixSeconds) {
+    std::time_t t = std::time_t(dueUnixSeconds);
+    std::tm utc{};
+    if (!timerCalendarHolds(dueUnixSeconds) || !gmtime_r(&t, &utc)) return "";
     char when[64];
     std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", &utc);
     return unitHeader(id) + "\n[Timer]\nOnCalendar=" + when + "\nPersistent=true\nUnit=" +
@@ -112,7 +119,14 @@ ReminderTimers::~ReminderTimers() {
 }
 
 bool ReminderTimers::schedule(int id, int64_t dueUnixSeconds, const std::string& message) {
-    if (reminderTimerUnit(id, dueUnixSeconds).empty() || dir_.empty()) return false;
+    if (!timerCalendarHolds(dueUnixSeconds)) {
+        std::fprintf(stderr,
+                     "brindlecap: reminder %d falls due outside %d-%d, where systemd timers end: it is kept but "
+                     "not scheduled\n",
+                     id, 1970, kLastTimerYear);
+        return false;
+    }
+    if (dir_.empty()) return false;
     std::lock_guard<std::mutex> files(filesMutex_);
     {
         std::lock_guard<std::mutex> lock(mutex_);

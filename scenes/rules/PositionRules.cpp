@@ -125,18 +125,20 @@ PositionRules::RunResult PositionRules::finishRun(float elapsed, int storedHundr
     // Worked in single precision, as the clock and the count-up are.
     r.best = float(storedHundredths) / 100.0f;
     r.storedBest = storedHundredths;
-    // Judged on the hundredths the clock and the score row show: a shown
-    // time under the best is a record, whatever the float behind it.
-    const int shown = timeHundredths(elapsed);
-    if (shown < storedHundredths) {
+    if (isRecord(elapsed, storedHundredths)) {
         r.newBest = true;
-        r.storedBest = std::min(shown, 9999);
+        r.storedBest = std::min(timeHundredths(elapsed), 9999);
     }
     const float score = std::min(elapsed, 99.99f);
     r.score = score;
     r.step = score / 17.0f;
     r.sakura = sakuraLevelForTime(score);
     return r;
+}
+
+bool PositionRules::isRecord(float elapsed, int storedHundredths) {
+    // A shown time under the best is a record, whatever the float behind it.
+    return timeHundredths(elapsed) < storedHundredths;
 }
 
 bool PositionRules::interstitialDue(int counter) {

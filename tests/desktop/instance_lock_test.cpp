@@ -96,6 +96,8 @@ TEST_P(BlockedStartTest, IsRefusedWithOneLineNamingTheFile) {
     fs::create_directories(outside);
     // The player's own folders, also for the unprivileged run.
     for (const fs::path& d : {dir, data}) fs::permissions(d, fs::perms::all);
+    if (runner == unprivileged::Runner::ChildAsNobody)
+        ASSERT_EQ(::chown(data.c_str(), unprivileged::nobodyUid(), unprivileged::nobodyGid()), 0);
     c.make(data, outside);
     const fs::path file = data / c.file;
     std::string before;

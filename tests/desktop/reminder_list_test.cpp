@@ -42,12 +42,16 @@ TEST_F(ReminderList, SoonestFirstAndImpossibleDatesReadInvalid) {
         {1, "A", 1706695200, "First\nline"},        // 2024-01-31 10:00 UTC
         {7, "C", 6917529027641081856, "Far away"},  // the year 219250468
         {8, "D", -5, "Before 1970"},
+        {9, "E", 7258118400, "In 2200"},            // 2200-01-01 00:00 UTC
+        {10, "F", 7258118399, "Last of 2199"},
     };
     EXPECT_EQ(formatReminderList(reminders, true),
-              "invalid date          #8   Before 1970\n"
+              "invalid date          #8   Before 1970  (not scheduled: systemd timers end with 2199)\n"
               "Wed 2024-01-31 10:00  #1   First\\nline\n"
               "Thu 2024-02-01 10:00  #2   Second\n"
-              "invalid date          #7   Far away\n");
+              "Tue 2199-12-31 23:59  #10  Last of 2199\n"
+              "Wed 2200-01-01 00:00  #9   In 2200  (not scheduled: systemd timers end with 2199)\n"
+              "invalid date          #7   Far away  (not scheduled: systemd timers end with 2199)\n");
 }
 
 TEST_F(ReminderList, WithoutAUserSystemdItSaysSoOnce) {

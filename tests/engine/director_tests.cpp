@@ -6,11 +6,19 @@
 #include <fstream>
 #include <thread>
 
+#include "../util/small_disk.h"
 #include "engine/action.h"
 #include "engine/sprite.h"
 #include "engine_fixture.h"
 
 using namespace engine;
+
+namespace {
+std::string desktopRead(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+}  // namespace
 using enginetest::EngineTest;
 namespace fs = std::filesystem;
 
@@ -224,6 +232,25 @@ TEST_F(CaptureTest, FailureReportsFalseAndKeepsTheOldFile) {
     capture("shot.bmp", &ok);  // no writer for this format
     EXPECT_FALSE(ok);
     EXPECT_FALSE(fs::exists(dir / ".shot.tmp.bmp"));
+}
+
+// A share on a full disk: the capture fails, says why, and leaves neither
+// a part of a picture nor the old one changed.
+TEST_F(CaptureTest, AFullDiskIsSaidAndLeavesNothingBehind) {
+    SmallDisk disk;
+    if (!disk.whyNot().empty()) GTEST_SKIP() << disk.whyNot();
+    std::ofstream(disk.file("shot.png")) << "old";
+    disk.fill();
+    bool ok = true;
+    testing::internal::CaptureStderr();
+    capture(disk.file("shot.png"), &ok);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(ok);
+    EXPECT_NE(said.find("cannot write the screenshot " + disk.file("shot.png") + ": No space left on device"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(desktopRead(disk.file("shot.png")), "old");
+    EXPECT_FALSE(fs::exists(disk.file(".shot.tmp.png")));
 }
 
 }  // namespace

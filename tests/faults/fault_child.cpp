@@ -2,7 +2,7 @@
 // the fault shim, following a script of steps given as arguments and
 // printing one line per step for the driver to check.
 //   arm:SPEC  disarm  set:KEY:N  get:KEY  save:KEY:N  commit:FLAGS:H:M
-//   frames:N  share  failed
+//   frames:N  share  failed  armed-to-the-end (the faults outlast the quit)
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     say("ready");
 
     auto& store = engine::keyValueStore();
+    bool disarmAtEnd = true;
     for (int a = 2; a < argc; ++a) {
         std::vector<std::string> f = fields(argv[a]);
         const std::string& op = f[0];
@@ -102,12 +103,15 @@ int main(int argc, char** argv) {
             say(calls == size_t(-1) ? "share unreachable" : "share calls " + std::to_string(calls));
         } else if (op == "failed") {
             say("failed " + std::to_string(failed()));
+        } else if (op == "armed-to-the-end") {
+            disarmAtEnd = false;
+            say("armed to the end");
         } else {
             say("bad step " + std::string(argv[a]));
             return 2;
         }
     }
-    arm(nullptr);
+    if (disarmAtEnd) arm(nullptr);
     say("end");
     return 0;
 }

@@ -77,17 +77,20 @@ void PrintTo(const StoreFault& f, std::ostream* os) { *os << f.calls << " " << f
 
 class StoreWriteFaults : public ::testing::TestWithParam<StoreFault> {};
 
-TEST_P(StoreWriteFaults, FailedWriteIsReportedAndEarlierValuesStay) {
+// A write the disk fails is reported, read back meanwhile, and written with
+// the next write once the disk behaves; the values before it stay.
+TEST_P(StoreWriteFaults, FailedWriteIsReportedKeptAndWrittenOnceTheDiskBehaves) {
     const StoreFault& fault = GetParam();
     ScratchDir dir;
     std::string plan = std::string("calls=") + fault.calls + ";errno=" + fault.error +
                        ";path=settings.db;after=" + std::to_string(fault.after);
     ChildRun run = runChild(dir.path, {"set:UDKEY_M_BEST_SCORE:3", "set:UDKEY_O_BEST_LEVEL:5", "arm:" + plan,
-                                  "set:UDKEY_O_BEST_LEVEL:9", "failed", "disarm", "frames:30",
-                                  "get:UDKEY_M_BEST_SCORE", "set:UDKEY_P_BEST_TIME:77"});
+                                  "set:UDKEY_O_BEST_LEVEL:9", "failed", "get:UDKEY_O_BEST_LEVEL", "disarm",
+                                  "frames:30", "get:UDKEY_M_BEST_SCORE", "set:UDKEY_P_BEST_TIME:77"});
     ASSERT_TRUE(run.ended()) << joined(run);
     ASSERT_NE(run.after("failed "), "0") << "the store made no such call:\n" << joined(run);
     EXPECT_TRUE(run.has("set UDKEY_O_BEST_LEVEL 9 failed")) << joined(run);
+    EXPECT_TRUE(run.has("get UDKEY_O_BEST_LEVEL 9")) << "the failed value was dropped:\n" << joined(run);
     EXPECT_TRUE(run.has("get UDKEY_M_BEST_SCORE 3")) << joined(run);
     // Once the disk behaves again the same store takes writes.
     EXPECT_TRUE(run.has("set UDKEY_P_BEST_TIME 77 ok")) << joined(run);
@@ -96,9 +99,7 @@ TEST_P(StoreWriteFaults, FailedWriteIsReportedAndEarlierValuesStay) {
     ASSERT_TRUE(again.ended()) << joined(again);
     EXPECT_TRUE(again.has("get UDKEY_M_BEST_SCORE 3")) << joined(again);
     EXPECT_TRUE(again.has("get UDKEY_P_BEST_TIME 77")) << joined(again);
-    std::string level = again.after("get UDKEY_O_BEST_LEVEL ");
-    if (fault.mayLand) EXPECT_TRUE(level == "5" || level == "9") << level;
-    else EXPECT_EQ(level, "5");
+    EXPECT_EQ(again.after("get UDKEY_O_BEST_LEVEL "), "9") << "held back, then lost";
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, StoreWriteFaults,
@@ -114,7 +115,9 @@ INSTANTIATE_TEST_SUITE_P(Calls, StoreWriteFaults,
                              return name + "_" + info.param.error + "_after" + std::to_string(info.param.after);
                          });
 
-TEST(GameUnderStoreFaults, KeepsRunningThroughSavesCommitsAndPlayAndLosesNothingStored) {
+// The game plays on with what it saved though the disk refused it, and
+// writes it at quit once the disk has room again.
+TEST(GameUnderStoreFaults, KeepsRunningThroughSavesCommitsAndPlayAndLosesNothing) {
     ScratchDir dir;
     ChildRun run = runChild(dir.path, {"set:UDKEY_O_BEST_LEVEL:4", "commit:1010101:7:15",
                                   "arm:calls=write,pwrite,fsync,fdatasync,rename;errno=ENOSPC;path=" + dir.path,
@@ -122,20 +125,21 @@ TEST(GameUnderStoreFaults, KeepsRunningThroughSavesCommitsAndPlayAndLosesNothing
                                   "failed", "disarm", "get:UDKEY_O_BEST_LEVEL", "get:UDKEY_NOTIFICATION_HOUR"});
     ASSERT_TRUE(run.ended()) << joined(run);
     EXPECT_NE(run.after("failed "), "0") << joined(run);
-    EXPECT_TRUE(run.has("get UDKEY_O_BEST_LEVEL 4")) << joined(run);
-    EXPECT_TRUE(run.has("get UDKEY_NOTIFICATION_HOUR 7")) << joined(run);
+    EXPECT_TRUE(run.has("get UDKEY_O_BEST_LEVEL 12")) << joined(run);
+    EXPECT_TRUE(run.has("get UDKEY_NOTIFICATION_HOUR 23")) << joined(run);
     EXPECT_TRUE(run.has("share calls 0")) << joined(run);
 
     ChildRun again = runChild(dir.path, {"get:UDKEY_O_BEST_LEVEL", "get:UDKEY_NOTIFICATION_HOUR",
                                     "get:UDKEY_NOTIFICATION_MINUTE"});
     ASSERT_TRUE(again.ended()) << joined(again);
-    EXPECT_TRUE(again.has("get UDKEY_O_BEST_LEVEL 4")) << joined(again);
-    EXPECT_TRUE(again.has("get UDKEY_NOTIFICATION_HOUR 7")) << joined(again);
-    EXPECT_TRUE(again.has("get UDKEY_NOTIFICATION_MINUTE 15")) << joined(again);
+    EXPECT_TRUE(again.has("get UDKEY_O_BEST_LEVEL 12")) << joined(again);
+    EXPECT_TRUE(again.has("get UDKEY_NOTIFICATION_HOUR 23")) << joined(again);
+    EXPECT_TRUE(again.has("get UDKEY_NOTIFICATION_MINUTE 59")) << joined(again);
 }
 
 // As on a read-only file system: nothing in the data directory can be
-// created, opened for writing, written, synced or renamed.
+// created, opened for writing, written, synced or renamed, to the end of
+// the run: what it saved is said lost at quit, and what was stored stays.
 TEST(ReadOnlyDataDirectory, GameRunsRefusesWritesAndLeavesTheStoredValues) {
     ScratchDir dir;
     ChildRun before = runChild(dir.path, {"set:UDKEY_O_BEST_LEVEL:6", "set:UDKEY_M_BEST_SCORE:8"});
@@ -143,7 +147,7 @@ TEST(ReadOnlyDataDirectory, GameRunsRefusesWritesAndLeavesTheStoredValues) {
 
     ChildRun readOnly = runChild(dir.path,
                                  {"set:UDKEY_O_BEST_LEVEL:9", "save:UDKEY_M_BEST_SCORE:1", "commit:1111111:6:0",
-                                  "frames:120", "share", "failed"},
+                                  "frames:120", "share", "failed", "armed-to-the-end"},
                                  "calls=open,write,pwrite,fsync,fdatasync,rename;errno=EROFS;path=" + dir.path);
     ASSERT_TRUE(readOnly.ended()) << joined(readOnly);
     EXPECT_NE(readOnly.after("failed "), "0") << joined(readOnly);

@@ -176,7 +176,10 @@ TEST_F(DesktopHostTest, TweetCopiesMessageAndScreenshotIntoShared) {
     std::string jpeg("\xFF\xD8\xFF\xE0 not really a jpeg \0 with a zero", 36);
     std::ofstream(shot, std::ios::binary) << jpeg;
     host->tweet("Level 7!\n#brindlecap \xF0\x9F\x8C\xB8", shot.string());
+    EXPECT_FALSE(fs::exists(shot)) << "a second copy of the picture stayed at the data directory's root";
+    std::ofstream(shot, std::ios::binary) << jpeg;  // each share captures anew
     host->tweet("again", shot.string());  // same second: kept apart
+    EXPECT_FALSE(fs::exists(shot));
 
     ASSERT_EQ(shared(".txt").size(), 2u);
     ASSERT_EQ(shared(".jpg").size(), 2u);

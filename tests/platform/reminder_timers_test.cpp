@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -284,6 +285,61 @@ TEST_F(FakeDesktop, ACancelledCallIsKilledAtOnce) {
     const std::string calls = log("systemctl");
     EXPECT_EQ(platform::runProgram({"systemctl", "--user", "daemon-reload"}, 600, &cancel), -1);
     EXPECT_EQ(log("systemctl"), calls);
+}
+
+// A hung call that started a program of its own (an agent asking for a
+// password, say): ending the call ends that one too.
+TEST_F(FakeDesktop, ACancelledCallTakesItsOwnChildrenWithIt) {
+    fs::path p = root / "bin" / "systemctl";
+    std::ofstream(p) << "#!/bin/sh\n/bin/sleep 600 &\necho $! > '" << (root / "child.pid").string()
+                     << "'\nwait\n";
+    chmod(p.c_str(), 0755);
+    std::atomic<bool> cancel{false};
+    auto call = std::async(std::launch::async,
+                           [&] { return platform::runProgram({"systemctl", "--user", "daemon-reload"}, 600, &cancel); });
+    for (int i = 0; i < 1000 && readFile(root / "child.pid").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const pid_t child = std::atoi(readFile(root / "child.pid").c_str());
+    ASSERT_GT(child, 0) << "the call never started its child";
+    cancel = true;
+    EXPECT_EQ(call.get(), -1);
+    // The child is not ours to reap: it is gone once it is a zombie or less.
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+        const std::string stat = readFile("/proc/" + std::to_string(child) + "/stat");
+        const size_t close = stat.rfind(')');
+        gone = stat.empty() || (close != std::string::npos && stat.size() > close + 2 && stat[close + 2] == 'Z');
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!gone) ::kill(child, SIGKILL);
+    EXPECT_TRUE(gone) << "the call's child outlived it";
+}
+
+// A call's answer: its exit status, and -1 for one that a signal ended
+// (which said nothing) or that could not start.
+TEST(HelperCall, AnswersItsExitStatusOrMinusOne) {
+    struct Case {
+        std::vector<std::string> argv;
+        int answer;
+    };
+    const Case cases[] = {
+        {{"sh", "-c", "exit 0"}, 0},
+        {{"sh", "-c", "exit 3"}, 3},
+        {{"sh", "-c", "kill -TERM $$"}, -1},
+        {{"sh", "-c", "kill -KILL $$"}, -1},
+        {{"sh", "-c", "exit 137"}, 137},  // a status that looks like a signal is still a status
+        {{"brindlecap-no-such-program"}, -1},
+        {{}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argv.empty() ? "(nothing)" : c.argv.back());
+        EXPECT_EQ(platform::runProgram(c.argv, 30), c.answer);
+    }
+    // The game ignores a closed pipe; its helpers get the usual default
+    // (a shell cannot undo an ignore it was started with).
+    void (*before)(int) = std::signal(SIGPIPE, SIG_IGN);
+    EXPECT_EQ(platform::runProgram({"sh", "-c", "kill -PIPE $$; exit 0"}, 30), -1) << "the helper ignores SIGPIPE";
+    std::signal(SIGPIPE, before);
 }
 
 TEST_F(FakeDesktop, NoManagerAnsweringTheWorkersProbeWritesNoUnit) {

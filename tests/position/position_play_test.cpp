@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <cstdio>
 #include <map>
 #include <memory>
 
+#include "../util/small_disk.h"
 #include "engine/director.h"
+#include "engine/notice.h"
+#include "engine_backend/backend.h"
 #include "harness.h"
 #include "scenes/PlayPosition.h"
 #include "util/LocalizedString.h"
@@ -156,6 +162,130 @@ TEST_F(PositionScreen, BoardAndClockSitOnTheCanvas) {
         EXPECT_FLOAT_EQ(game->getTimerLabel()->getPositionX(), l.width / 2.0f);
         EXPECT_NEAR(game->getTimerLabel()->getPositionY(), l.clockY, 0.01f) << l.width;
         EXPECT_EQ(game->getTimerLabel()->getString(), "0.00");
+    }
+}
+
+// A record made while the data directory's disk is full to the last byte:
+// the game keeps it (it shows as the best), says so once on stderr and on
+// screen in the game's language, and writes it once there is room, at quit.
+TEST_F(PositionScreen, ARecordTheFullDiskRefusesIsKeptSaidOnceAndWrittenAtQuit) {
+    for (engine::Language language : {engine::Language::English, engine::Language::Japanese}) {
+        SCOPED_TRACE(int(language));
+        SmallDisk disk("1m");  // room for the store and its log until it is filled
+        if (!disk.whyNot().empty()) GTEST_SKIP() << disk.whyNot();
+        harness::HarnessOptions options = small(language);
+        options.dataDir = disk.path();
+        start(options);
+        SaveData::saveInt(kKeyPBestTime, 2000);
+        settle();
+        // Every pair but the last found, then the disk filled: the record is
+        // the save that meets it.
+        std::vector<int> order;
+        std::vector<bool> used(16, false);
+        for (int a = 0; a < 16; ++a)
+            for (int b = a + 1; b < 16 && !used[size_t(a)]; ++b)
+                if (!used[size_t(b)] && picture(b) == picture(a)) {
+                    order.insert(order.end(), {a, b});
+                    used[size_t(a)] = used[size_t(b)] = true;
+                }
+        ASSERT_EQ(order.size(), 16u);
+        for (size_t i = 0; i + 1 < order.size(); ++i) {
+            tap(order[i]);
+            h->advance(kFlipDone);
+        }
+        disk.fill();
+        testing::internal::CaptureStderr();
+        tap(order.back());
+        ASSERT_TRUE(game->isFinished());
+        const int shown = int(game->getElapsedTime() * 100.0f);
+        ASSERT_LT(shown, 2000);
+        h->advance(1.0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("cannot save in"), said.rfind("cannot save in")) << said;
+        EXPECT_NE(said.find("cannot save in " + disk.file("settings.db")), std::string::npos) << said;
+        const std::string notice = LocalizedString("NoticeSaveFailed", "");
+        EXPECT_FALSE(notice.empty());
+        EXPECT_EQ(engine::Notice::instance().text(), notice);
+        EXPECT_EQ(SaveData::loadInt(kKeyPBestTime), shown) << "the record was dropped";
+        // On screen: the rows just above the bottom of the band change when
+        // the notice goes.
+        disk.makeRoom();
+        const std::string withNotice = disk.file("with.png"), without = disk.file("without.png");
+        ASSERT_TRUE(h->renderPng(withNotice));
+        h->advance(engine::Notice::kDefaultSeconds);
+        EXPECT_EQ(engine::Notice::instance().text(), "") << "the notice stays up for good";
+        ASSERT_TRUE(h->renderPng(without));
+        auto decode = [](const std::string& path) {
+            std::ifstream in(path, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+            return engine::decodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        };
+        const auto a = decode(withNotice), b = decode(without);
+        ASSERT_TRUE(a && b);
+        const int row = a->height - 1 - int(a->height * 0.08f) - 4;
+        const size_t from = size_t(row) * size_t(a->width) * 4, length = size_t(a->width) * 4;
+        EXPECT_NE(std::memcmp(a->rgba.data() + from, b->rgba.data() + from, length), 0)
+            << "the notice was never drawn";
+        disk.fill();
+
+        disk.makeRoom();
+        game = nullptr;
+        h.reset();
+        EXPECT_EQ(engine::backend::openSqliteStore(disk.file("settings.db"))->getInt(kKeyPBestTime), shown);
+        if (language == engine::Language::English) {
+            EXPECT_NE(notice.find("saved"), std::string::npos);
+        } else {
+            EXPECT_EQ(notice.find("saved"), std::string::npos) << "the Japanese game spoke English";
+        }
+    }
+}
+
+// The rate button offers itself for a record exactly when the store takes
+// one. The last pair is found at a float time just under a shown hundredth
+// (18.05 s is 18.049999 in single precision): the clock shows 18.04, which
+// beats a stored 18.05 but not a stored 18.04.
+TEST_F(PositionScreen, TheRateOfferAndTheStoreJudgeTheRecordAlike) {
+    constexpr double kStep = 1.0 / 64;  // binary fractions: the clock sums them exactly
+    const float finish = 18.05f;
+    ASSERT_EQ(PlayPosition::timeHundredths(finish), 1804);
+    struct Case {
+        int stored;
+        bool record;
+    };
+    for (const Case c : {Case{1805, true}, Case{1804, false}, Case{1900, true}, Case{1700, false}}) {
+        SCOPED_TRACE(c.stored);
+        start(small());
+        SaveData::saveInt(kKeyPBestTime, c.stored);
+        h->advance(0.625, kStep);
+        std::map<int, std::string> known;
+        for (int c1 = 0; c1 < 16; ++c1) known[c1] = PlayPosition::pictureFile(picture(c1));
+        // Tap pairs straight from the deal, the last tap held back.
+        std::vector<int> order;
+        std::vector<bool> used(16, false);
+        for (int a = 0; a < 16; ++a) {
+            if (used[size_t(a)]) continue;
+            for (int b = a + 1; b < 16; ++b)
+                if (!used[size_t(b)] && picture(b) == picture(a)) {
+                    order.insert(order.end(), {a, b});
+                    used[size_t(a)] = used[size_t(b)] = true;
+                    break;
+                }
+        }
+        ASSERT_EQ(order.size(), 16u);
+        for (size_t i = 0; i + 1 < order.size(); ++i) {
+            tap(order[i]);
+            h->advance(0.375, kStep);
+        }
+        const double now = double(game->getElapsedTime());
+        ASSERT_LT(now, double(finish));
+        h->advance(double(finish) - now, 1.0);  // one step to the very float
+        ASSERT_EQ(game->getElapsedTime(), finish);
+        tap(order.back());
+        ASSERT_TRUE(game->isFinished());
+        waitForShareText();
+        const int stored = SaveData::loadInt(kKeyPBestTime);
+        EXPECT_EQ(stored, c.record ? 1804 : c.stored);
+        EXPECT_EQ(h->button("btn_rate.png") != nullptr, c.record) << "the offer and the store disagree";
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -180,19 +181,96 @@ TEST_F(KvStoreTest, AWriteHeldBackByAnotherProcessLandsAtClose) {
     EXPECT_EQ(reopened->getInt(kKeyPBestTime), 1805);
 }
 
-TEST_F(KvStoreTest, StoreThatCannotBeCreatedFailsWritesAndReadsAbsent) {
+// What cannot be written is still what the game plays with until it quits.
+TEST_F(KvStoreTest, StoreThatCannotBeCreatedFailsWritesAndKeepsThemForTheRun) {
     std::ofstream(dir.file("plainfile")) << "not a directory";
+    testing::internal::CaptureStderr();
     auto store = engine::backend::openSqliteStore(dir.file("plainfile") + "/settings.db");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot make the settings store"), std::string::npos);
     ASSERT_TRUE(store);
     EXPECT_FALSE(store->setInt("k", 1));
-    EXPECT_FALSE(store->setString("k", "v"));
-    EXPECT_EQ(store->getInt("k"), 0);
-    EXPECT_EQ(store->getString("k"), "");
+    EXPECT_FALSE(store->setString("s", "v"));
+    EXPECT_EQ(store->getInt("k"), 1);
+    EXPECT_EQ(store->getString("s"), "v");
+    EXPECT_EQ(store->getInt("never"), 0);
 
     engine::setKeyValueStore(store);
-    SaveData::saveBool(kKeyPlayBgm, true);
-    EXPECT_FALSE(SaveData::loadBool(kKeyPlayBgm));
     EXPECT_TRUE(SaveData::writeFirstLaunchDefaults(firstLaunchRecords()));
+    EXPECT_FALSE(SaveData::writeFirstLaunchDefaults(firstLaunchRecords())) << "the defaults were written again within one run";
+    EXPECT_EQ(SaveData::loadInt(kKeyPBestTime), kFirstLaunchBestTime);
+}
+
+// A value far longer than its key can hold (planted, or left by a fault) is
+// measured, not read: the read gives the default and says so once.
+TEST_F(KvStoreTest, ValueLongerThanItsKindIsRefusedUnread) {
+    struct Case {
+        const char* key;
+        const char* type;
+        long long bytes;
+        bool refused;
+    };
+    const Case cases[] = {
+        {kKeyNotificationWeek, "string", 256, false},
+        {kKeyNotificationWeek, "string", 257, true},
+        {kKeyNotificationWeek, "string", 32ll << 20, true},
+        {kKeyRateVersion, "string", 32ll << 20, true},
+        {"UDKEY_APP2APP_JSON", "string", 1 << 20, false},
+        {"UDKEY_APP2APP_JSON", "string", (1 << 20) + 1, true},
+        {kKeyPBestTime, "int", 32ll << 20, true},
+        {kKeyApp2AppTime, "float", 32ll << 20, true},
+        {kKeyPlayBgm, "bool", 32ll << 20, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " of " + std::to_string(c.bytes) + " bytes");
+        engine::setKeyValueStore(nullptr);
+        std::filesystem::remove(path);
+        {
+            auto store = engine::backend::openSqliteStore(path);
+            ASSERT_TRUE(store->setInt("other", 5));
+        }
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        const std::string put = std::string("INSERT OR REPLACE INTO kv VALUES('") + c.key + "', '" + c.type +
+                                "', zeroblob(" + std::to_string(c.bytes) + "))";
+        ASSERT_EQ(sqlite3_exec(db, put.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        open();
+        sqlite3_int64 used = 0, highest = 0;
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &used, &highest, 1);
+        testing::internal::CaptureStderr();
+        const Value got = load(c.key, std::string(c.type) == "string" ? Value(std::string())
+                                      : std::string(c.type) == "int" ? Value(int32_t{})
+                                      : std::string(c.type) == "float" ? Value(0.0f) : Value(false));
+        load(c.key, got);
+        const std::string said = testing::internal::GetCapturedStderr();
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &used, &highest, 0);
+        if (c.refused) {
+            EXPECT_TRUE(same(got, load("absent", got))) << "read " << describe(got);
+            EXPECT_LT(highest, 4 << 20) << "the value was read whole to be refused";
+            EXPECT_NE(said.find(c.key), std::string::npos) << said;
+            EXPECT_EQ(said.find('\n'), said.size() - 1) << "said more than once: " << said;
+        } else {
+            EXPECT_EQ(std::get<std::string>(got).size(), size_t(c.bytes));
+            EXPECT_EQ(said, "");
+        }
+        EXPECT_EQ(SaveData::loadInt("other"), 5);
+    }
+}
+
+TEST_F(KvStoreTest, PathLongerThanTheStoreTakesIsNamedBeforeOpening) {
+    EXPECT_EQ(engine::backend::storePathProblem(path), "");
+    const std::string deep = dir.file(std::string(480, 'd') + "/settings.db");
+    const std::string said = engine::backend::storePathProblem(deep);
+    EXPECT_NE(said.find("characters long"), std::string::npos);
+    // The longest folder that works, named as the limit: its full path plus
+    // "/settings.db-journal" must stay under SQLite's limit.
+    const int most = sqlite3_vfs_find(nullptr)->mxPathname - 1 - int(std::strlen("-journal"));
+    EXPECT_NE(said.find("takes at most " + std::to_string(most)), std::string::npos) << said;
+    EXPECT_EQ(engine::backend::storePathProblem(std::string(size_t(most), '/')), "");
+    EXPECT_NE(engine::backend::storePathProblem(std::string(size_t(most) + 1, '/')), "");
+    // Relative names count as the full name SQLite makes of them.
+    const std::string relative(470, 'r');
+    EXPECT_NE(engine::backend::storePathProblem(relative + "/settings.db"), "");
 }
 
 }  // namespace

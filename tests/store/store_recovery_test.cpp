@@ -325,3 +325,48 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+namespace {
+
+// Each side file goes with the damaged store: one left at
+// the old name would be replayed into (or judged against) the fresh store.
+// A name whose side file alone is taken is not used.
+TEST(DamagedStoreSideFiles, EachGoesWithItsStoreUnderAFreeName) {
+    for (const char* side : {"-wal", "-shm", "-journal"}) {
+        SCOPED_TRACE(side);
+        ScratchDir dir;
+        const std::string path = dir.file("settings.db");
+        writeBytes(path, "this is not a database, it only says it is");
+        const std::string sideBytes = std::string("left by a crash ") + side;
+        writeBytes(path + side, sideBytes);
+        // Every name this second and the next could give, taken by a side file only.
+        const std::time_t now = std::time(nullptr);
+        for (std::time_t t : {now, now + 1}) {
+            std::tm tm{};
+            localtime_r(&t, &tm);
+            char stamp[32];
+            std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+            writeBytes(path + ".corrupt-" + stamp + side, "someone else's");
+        }
+        testing::internal::CaptureStderr();
+        auto store = engine::backend::openSqliteStore(path);
+        testing::internal::GetCapturedStderr();
+        const auto aside = asideFiles(dir.path(), "settings.db");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(aside[0].string().ends_with("-2")) << aside[0] << " took a name whose side file was there";
+        // A rollback journal is SQLite's to read as it opens (a hot one is
+        // rolled back, a torn one dropped) before the file can be judged.
+        if (std::string(side) != "-journal") EXPECT_EQ(readBytes(aside[0].string() + side), sideBytes);
+        EXPECT_EQ(readBytes(aside[0]), "this is not a database, it only says it is");
+        EXPECT_TRUE(store->setInt(kKeyPBestTime, 1234));
+        if (std::string(side) != "-wal" && std::string(side) != "-shm")
+            EXPECT_FALSE(fs::exists(path + side)) << "the side file stayed beside the fresh store";
+        EXPECT_EQ(store->getInt(kKeyPBestTime), 1234);
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (e.path().filename().string().find(".corrupt-") != std::string::npos &&
+                e.path().string().ends_with(side) && e.path().string() != aside[0].string() + side)
+                EXPECT_EQ(readBytes(e.path()), "someone else's") << e.path() << " was overwritten";
+    }
+}
+
+}  // namespace

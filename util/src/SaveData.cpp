@@ -1,6 +1,8 @@
 // SaveData over the engine's key-value store.
 #include "util/SaveData.h"
 
+#include <cstring>
+
 #include "engine/services.h"
 
 void SaveData::saveInt(const char* key, int value) { engine::keyValueStore().setInt(key, value); }
@@ -10,7 +12,16 @@ void SaveData::saveBool(const char* key, bool value) { engine::keyValueStore().s
 
 int SaveData::loadInt(const char* key) { return engine::keyValueStore().getInt(key); }
 float SaveData::loadFloat(const char* key) { return engine::keyValueStore().getFloat(key); }
-std::string SaveData::loadString(const char* key) { return engine::keyValueStore().getString(key); }
+size_t SaveData::maxStringBytes(const char* key) {
+    // Seven day flags and version names are short; the feed is capped where
+    // it is fetched. Far more than any of them can hold is damage.
+    for (const char* shortKey : {kKeyNotificationWeek, kKeyRateVersion, kKeyThisVersion})
+        if (std::strcmp(key, shortKey) == 0) return 256;
+    if (std::strcmp(key, kKeyApp2AppJson) == 0 || std::strcmp(key, kKeyApp2AppLast) == 0) return kMaxFeedBytes;
+    return engine::KeyValueStore::kDefaultMaxStringBytes;
+}
+
+std::string SaveData::loadString(const char* key) { return engine::keyValueStore().getString(key, maxStringBytes(key)); }
 bool SaveData::loadBool(const char* key) { return engine::keyValueStore().getBool(key); }
 
 bool SaveData::writeFirstLaunchDefaults(const std::vector<Record>& records) {

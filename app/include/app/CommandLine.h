@@ -26,5 +26,6 @@ struct CommandLineResult {
 
 CommandLineResult parseCommandLine(const std::vector<std::string>& args);
 std::string commandLineHelp();
-// $XDG_DATA_HOME/brindlecap, else ~/.local/share/brindlecap.
+// $XDG_DATA_HOME/brindlecap, else ~/.local/share/brindlecap (the home from
+// $HOME or the password database); "" when there is no home to name.
 std::string defaultDataDir();

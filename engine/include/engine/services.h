@@ -137,11 +137,19 @@ private:
 // call from two threads at once.
 class KeyValueStore {
 public:
+    // What a string read takes when it names no limit.
+    static constexpr size_t kDefaultMaxStringBytes = 16u << 20;
     virtual ~KeyValueStore() = default;
     virtual bool getBool(const std::string& key) = 0;          // false when absent
     virtual int32_t getInt(const std::string& key) = 0;        // 0 when absent
     virtual float getFloat(const std::string& key) = 0;        // 0.0 when absent
     virtual std::string getString(const std::string& key) = 0; // "" when absent
+    // "" too when the value is longer than maxBytes: no value of its kind
+    // can be, so it is damage, and a store should not read it whole.
+    virtual std::string getString(const std::string& key, size_t maxBytes) {
+        std::string v = getString(key);
+        return v.size() > maxBytes ? std::string() : v;
+    }
     // Return false when the value is not durable yet (see above).
     virtual bool setBool(const std::string& key, bool v) = 0;
     virtual bool setInt(const std::string& key, int32_t v) = 0;

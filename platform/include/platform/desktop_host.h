@@ -13,6 +13,15 @@
 
 namespace platform {
 
+// $HOME when it names a folder (an absolute path), else the running user's
+// home in the password database; "" when neither does.
+std::string homeDirectory();
+
+// Whether a systemd timer can fall due then: its calendar runs from 1970
+// to the end of kLastTimerYear (UTC).
+constexpr int kLastTimerYear = 2199;
+bool timerCalendarHolds(int64_t dueUnixSeconds);
+
 // One scheduled reminder as the desktop host keeps it.
 struct DesktopReminder {
     int id = 0;

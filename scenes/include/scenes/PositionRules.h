@@ -62,6 +62,9 @@ public:
     // record as stored in hundredths.
     using RunResult = ::RunResult;
     static RunResult finishRun(float elapsed, int storedHundredths);
+    // Whether a run of `elapsed` seconds beats the stored record: judged on
+    // the hundredths the clock shows. The store and the rate offer both ask.
+    static bool isRecord(float elapsed, int storedHundredths);
     // Every fifth result screen of the shared counter.
     static bool interstitialDue(int counter);
 };

@@ -59,6 +59,10 @@ inline constexpr LocalizedKey kLocalizedKeys[] = {
     {"NotificationMessage05", true, "i", true},
     {"NotificationMessage06", true, "", false},
     {"MoreApp2App", true, "", false},
+    // The window's notices when a save does not land, or the store cannot
+    // be made at all.
+    {"NoticeSaveFailed", false, "", false},
+    {"NoticeStoreFailed", false, "", false},
     // The browser page only: its notice when the settings store refuses a
     // write (full, or refused outright), and the canvas's accessible name.
     {"WebRecordsFull", false, "", false},

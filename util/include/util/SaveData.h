@@ -2,6 +2,7 @@
 // save durable when it returns, and the first-launch defaults.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ constexpr const char* kKeyApp2AppJson = "UDKEY_APP2APP_JSON";                // 
 constexpr const char* kKeyApp2AppTime = "UDKEY_APP2APP_TIME";                // float, seconds
 constexpr const char* kKeyApp2AppLast = "UDKEY_APP2APP_LAST";                // string
 
+// The largest promotion feed kept (as fetched and as stored).
+constexpr size_t kMaxFeedBytes = 1u << 20;
+
 // The first-launch best Position time, in hundredths: no record yet.
 constexpr int kFirstLaunchBestTime = 9999;
 
@@ -41,7 +45,9 @@ public:
 
     static int loadInt(const char* key);
     static float loadFloat(const char* key);
+    // "" (absent) for a stored value longer than maxStringBytes(key).
     static std::string loadString(const char* key);
+    static size_t maxStringBytes(const char* key);
     static bool loadBool(const char* key);
 
     // A game mode's record and what a first launch stores there.

@@ -79,7 +79,19 @@ std::unique_ptr<TextRasterizer> makeTtfRasterizer();
 // write from the opening thread (the one drawing frames) fails within 5 ms;
 // its value is still read back and is written with the next write that
 // gets through (or at close). Other threads keep trying for up to 5 s.
-std::shared_ptr<KeyValueStore> openSqliteStore(const std::string& path);
+//
+// A write that fails for any other reason (a full disk, a store that could
+// not be made at all) is kept the same way, tried again with every later
+// write and at close, and said once on stderr until the writes land again;
+// onTrouble (any thread) hears of it too, for a word on screen. A value
+// longer than its read allows is judged by its length before it is read,
+// read as absent, and said once per key.
+enum class StoreTrouble { CannotCreate, NotSaved };
+using StoreTroubleHandler = std::function<void(StoreTrouble)>;
+std::shared_ptr<KeyValueStore> openSqliteStore(const std::string& path, StoreTroubleHandler onTrouble = nullptr);
+// Why SQLite could never open a store at path (a full path longer than it
+// takes); "" when it could.
+std::string storePathProblem(const std::string& path);
 // "FILE: permission denied" when the store file or one of its logs exists
 // and this user may not open it for reading and writing; "" otherwise.
 std::string storeAccessProblem(const std::string& path);
