@@ -36,6 +36,23 @@ int keyCodeFor(SDL_Keycode key) {
     }
 }
 
+// When a key acts, as desktop programs do: arrows on the press and on each
+// of the keyboard's repeats while held, Enter and Space on the press alone
+// (held, a tap is still one tap), the rest on the release.
+enum class KeyMoment { Press, PressAndRepeat, Release };
+
+KeyMoment momentFor(int code) {
+    switch (code) {
+    case kKeyLeft:
+    case kKeyRight:
+    case kKeyUp:
+    case kKeyDown: return KeyMoment::PressAndRepeat;
+    case kKeyEnter:
+    case kKeySpace: return KeyMoment::Press;
+    default: return KeyMoment::Release;
+    }
+}
+
 class WindowView : public View {
 public:
     // Frames go through SDL's renderer on the window, or, given a canvas,
@@ -69,7 +86,9 @@ public:
                 if (isFullscreenToggle(e.key.keysym)) {
                     if (!e.key.repeat) toggleFullscreen();
                     toggleKey_ = e.key.keysym.sym;  // its release is not a key press for the game
+                    break;
                 }
+                onKeyDown(e.key);
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.windowID == SDL_GetWindowID(window_)) open = onWindowEvent(e.window.event) && open;
@@ -94,7 +113,8 @@ public:
                     toggleKey_ = 0;
                     break;
                 }
-                Director::instance().keyReleased(keyCodeFor(e.key.keysym.sym));
+                if (momentFor(keyCodeFor(e.key.keysym.sym)) == KeyMoment::Release)
+                    Director::instance().keyReleased(keyCodeFor(e.key.keysym.sym));
                 break;
             default: controllers_.handle(e); break;  // game controllers
             }
@@ -155,6 +175,13 @@ private:
         SDL_Event e{};
         e.type = SDL_USEREVENT;
         SDL_PushEvent(&e);
+    }
+
+    void onKeyDown(const SDL_KeyboardEvent& key) {
+        const int code = keyCodeFor(key.keysym.sym);
+        const KeyMoment moment = momentFor(code);
+        if (moment == KeyMoment::PressAndRepeat || (moment == KeyMoment::Press && !key.repeat))
+            Director::instance().keyReleased(code);
     }
 
     static bool isFullscreenToggle(const SDL_Keysym& key) {

@@ -173,11 +173,53 @@ TEST_F(WindowViewTest, KeysBecomeEngineCodes) {
     };
     std::vector<int> expected;
     for (const auto& [sdl, code] : cases) {
+        pushKey(SDL_KEYDOWN, sdl);
         pushKeyUp(sdl);
         expected.push_back(code);
     }
     poll();
     EXPECT_EQ(keys, expected);
+}
+
+// A held key as the keyboard sends it: the press, its repeats, the release.
+// What reaches the game after each of the three, and that a held or repeated
+// key is never taken for more taps than it is.
+TEST_F(WindowViewTest, HeldKeysActOnThePressAndArrowsRepeat) {
+    using engine::kKeyBack;
+    struct Case {
+        const char* what;
+        SDL_Keycode key;
+        int repeats;
+        std::vector<int> afterPress, afterRepeats, afterRelease;
+    } cases[] = {
+        {"Right held: one step on the press, one a repeat", SDLK_RIGHT, 3, {engine::kKeyRight},
+         std::vector<int>(4, engine::kKeyRight), std::vector<int>(4, engine::kKeyRight)},
+        {"Down tapped", SDLK_DOWN, 0, {engine::kKeyDown}, {engine::kKeyDown}, {engine::kKeyDown}},
+        {"Enter held: one tap, on the press", SDLK_RETURN, 5, {engine::kKeyEnter}, {engine::kKeyEnter},
+         {engine::kKeyEnter}},
+        {"keypad Enter held", SDLK_KP_ENTER, 2, {engine::kKeyEnter}, {engine::kKeyEnter}, {engine::kKeyEnter}},
+        {"Space held", SDLK_SPACE, 4, {engine::kKeySpace}, {engine::kKeySpace}, {engine::kKeySpace}},
+        {"Escape held: back on the release, once", SDLK_ESCAPE, 3, {}, {}, {kKeyBack}},
+        {"Backspace held", SDLK_BACKSPACE, 2, {}, {}, {engine::kKeyBackspace}},
+    };
+    for (const auto& c : cases) {
+        keys.clear();
+        pushKey(SDL_KEYDOWN, c.key);
+        poll();
+        EXPECT_EQ(keys, c.afterPress) << c.what;
+        for (int i = 0; i < c.repeats; ++i) pushKey(SDL_KEYDOWN, c.key, KMOD_NONE, true);
+        poll();
+        EXPECT_EQ(keys, c.afterRepeats) << c.what;
+        pushKeyUp(c.key);
+        poll();
+        EXPECT_EQ(keys, c.afterRelease) << c.what;
+    }
+    // A release whose press went to another window is no tap.
+    keys.clear();
+    pushKeyUp(SDLK_RETURN);
+    pushKeyUp(SDLK_RIGHT);
+    poll();
+    EXPECT_EQ(keys, std::vector<int>{});
 }
 
 TEST_F(WindowViewTest, MinimiseAndRestoreAreBackgroundAndForeground) {

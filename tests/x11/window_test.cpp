@@ -27,22 +27,6 @@ public:
     using X11Case::x;
     Window coverWindow = 0;
 
-    // The menu's opening slide and fade are over: from now on only stars
-    // and bobbing buttons move, a few percent of the window at a time.
-    Picture settled() {
-        std::optional<Picture> before, now;
-        int calm = 0;
-        bool ok = eventually([&] {
-            before = shot();
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            now = shot();
-            calm = before && now && differingPixels(*before, *now) < long(now->pixels.size()) / 12 ? calm + 1 : 0;
-            return calm >= 2;
-        });
-        EXPECT_TRUE(ok) << "the menu never settled";
-        return now.value_or(Picture{});
-    }
-
     // A cover over most of the game's window, mapped and seen in it.
     Window cover() {
         auto g = x->geometry(window);

@@ -77,6 +77,20 @@ void X11Case::startGame(const Drawing& drawing) {
 
 std::optional<Picture> X11Case::shot() { return x->capture(window); }
 
+Picture X11Case::settled() {
+    std::optional<Picture> before, now;
+    int calm = 0;
+    bool ok = eventually([&] {
+        before = shot();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        now = shot();
+        calm = before && now && differingPixels(*before, *now) < long(now->pixels.size()) / 12 ? calm + 1 : 0;
+        return calm >= 2;
+    });
+    EXPECT_TRUE(ok) << "the menu never settled";
+    return now.value_or(Picture{});
+}
+
 std::optional<Picture> X11Case::stillWithin(std::chrono::milliseconds limit) {
     std::optional<Picture> last;
     int same = 0;

@@ -43,6 +43,9 @@ protected:
     // Starts the game and waits for its window to show a picture.
     void startGame(const Drawing& drawing);
     std::optional<Picture> shot();
+    // The menu's opening slide and fade are over: from now on only stars
+    // and bobbing buttons move, a few percent of the window at a time.
+    Picture settled();
     // The window's picture once it stops changing; fails the test when it
     // never does.
     Picture still();

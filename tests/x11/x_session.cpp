@@ -1,5 +1,6 @@
 #include "x_session.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 #include <unistd.h>
@@ -331,6 +332,22 @@ void XClient::press(KeySym key) {
     KeyCode code = XKeysymToKeycode(display_, key);
     XTestFakeKeyEvent(display_, code, True, CurrentTime);
     XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    XSync(display_, False);
+}
+
+void XClient::keyDown(KeySym key) {
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
+    XSync(display_, False);
+}
+
+void XClient::keyUp(KeySym key) {
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, CurrentTime);
+    XSync(display_, False);
+}
+
+void XClient::setAutoRepeat(std::chrono::milliseconds delay, std::chrono::milliseconds interval) {
+    XAutoRepeatOn(display_);
+    XkbSetAutoRepeatRate(display_, XkbUseCoreKbd, unsigned(delay.count()), unsigned(interval.count()));
     XSync(display_, False);
 }
 

@@ -122,6 +122,12 @@ public:
     // The window holding the keyboard focus.
     Window focused();
     void press(KeySym key);
+    // A key held down until release: the server repeats it meanwhile as
+    // its keyboard's autorepeat says.
+    void keyDown(KeySym key);
+    void keyUp(KeySym key);
+    // The keyboard's autorepeat: the first repeat after delay, then one every interval.
+    void setAutoRepeat(std::chrono::milliseconds delay, std::chrono::milliseconds interval);
 
 private:
     Atom atom(const char* name);
