@@ -15,6 +15,7 @@
 #include "game_controllers.h"
 #include "sdl_renderer.h"
 #include "window_canvas.h"
+#include "x11_window.h"
 
 namespace engine::backend {
 
@@ -192,25 +193,75 @@ private:
     // Full screen keeps the canvas: the letterbox grows around it.
     void toggleFullscreen() {
         bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-        if (!full) SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+        if (!full) {
+            SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+            SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+        }
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        // SDL now takes the window for the screen's size; where no window
+        // manager will make it so, the window covers the screen itself, or
+        // stays as it is, with a layout for the size it really has.
+        if (!full && !windowManagerDoesFullscreen(window_) && !coverDisplay()) {
+            SDL_SetWindowFullscreen(window_, 0);
+            full = true;
+        }
         // With no window manager to restore it, the window would keep the
         // screen's size; with one, this asks for what it restores anyway.
-        if (full && windowedW_ > 0 && windowedH_ > 0) SDL_SetWindowSize(window_, windowedW_, windowedH_);
+        if (full && windowedW_ > 0 && windowedH_ > 0) {
+            SDL_SetWindowSize(window_, windowedW_, windowedH_);
+            // Some window managers restore the place SDL moved the window
+            // to for full screen: once the window is back, it goes back.
+            placeTries_ = 0;
+            placeUntil_ = SDL_GetTicks64() + kPlaceForMs;
+            returnToPlace();
+        }
         applyMinimumSize();
         // Without a window manager no size event may follow the change.
         reshowDue_ = true;
         Director::instance().invalidateFrame();
     }
 
+    // Moves the window back to its place before full screen, once its size
+    // is back. A window manager may put the window's corner, not its
+    // inside, where asked: what a first move misses by, the next corrects.
+    void returnToPlace() {
+        if (placeUntil_ == 0) return;
+        int w = 0, h = 0, x = 0, y = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) || w != windowedW_ || h != windowedH_) return;
+        SDL_GetWindowPosition(window_, &x, &y);
+        if ((x == windowedX_ && y == windowedY_) || placeTries_ >= kPlaceTries || SDL_GetTicks64() > placeUntil_) {
+            placeUntil_ = 0;  // there, or left where the player or the window manager wants it
+            return;
+        }
+        if (placeTries_++ == 0) {
+            askedX_ = windowedX_;
+            askedY_ = windowedY_;
+        } else {
+            askedX_ += windowedX_ - x;
+            askedY_ += windowedY_ - y;
+        }
+        SDL_SetWindowPosition(window_, askedX_, askedY_);
+    }
+
+    bool coverDisplay() {
+        SDL_Rect bounds;
+        const int display = SDL_GetWindowDisplayIndex(window_);
+        return display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0 && coverBounds(window_, bounds);
+    }
+
     bool onWindowEvent(Uint8 event) {
         switch (event) {
         case SDL_WINDOWEVENT_CLOSE: return false;
         // The window system may have thrown the pixels away.
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_MOVED: reshowDue_ = true; break;
+        case SDL_WINDOWEVENT_EXPOSED: reshowDue_ = true; break;
+        case SDL_WINDOWEVENT_MOVED:
+            reshowDue_ = true;
+            returnToPlace();
+            break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             reshowDue_ = true;
+            returnToPlace();
             // A canvas kept at the old size is shown scaled until then.
             Director::instance().invalidateFrame();
             break;
@@ -246,8 +297,12 @@ private:
     std::unique_ptr<WindowCanvas> canvas_;
     std::function<void()> onBackground_, onForeground_;
     bool minimized_ = false, focusLost_ = false, touching_ = false, reshowDue_ = false;
+    static constexpr int kPlaceTries = 3;
+    static constexpr Uint64 kPlaceForMs = 3000;
+    int placeTries_ = 0, askedX_ = 0, askedY_ = 0;
+    Uint64 placeUntil_ = 0;  // while returning to the place before full screen
     SDL_Keycode toggleKey_ = 0;
-    int windowedW_ = 0, windowedH_ = 0;  // before full screen
+    int windowedW_ = 0, windowedH_ = 0, windowedX_ = 0, windowedY_ = 0;  // before full screen
     GameControllers controllers_;  // game controllers: opened with the window, closed with it
 };
 

@@ -246,6 +246,84 @@ TEST_P(FullScreen, TwiceGivesTheWindowedPictureBack) {
 
 INSTANTIATE_TEST_SUITE_P(X11, FullScreen, testing::Values(kDefaultDrawing, kGlDrawing), drawingName);
 
+// Without a window manager nothing answers the request for full screen:
+// whatever size the window ends at, it shows the whole canvas laid out for
+// that size, letterboxed, never a layout for the screen's size cropped to
+// the window's.
+TEST_P(FullScreen, WithoutAWindowManagerShowsTheWholeCanvasInTheWindowItHas) {
+    START_OR_RETURN(startDesktop(false));
+    START_OR_RETURN(startGame(GetParam()));
+    const Picture before = settled();
+    focusGame();
+    x->press(XK_F11);
+    std::optional<Picture> now;
+    std::optional<Geometry> g;
+    double unlike = 1;
+    const bool whole = eventually(
+        [&] {
+            g = x->geometry(window);
+            now = shot();
+            if (!g || !now) return false;
+            unlike = unlikeBlocks(*now, letterboxed(before, now->width, now->height));
+            return unlike < kLooksLike && (now->width != kWindowW || now->height != kWindowH);
+        },
+        std::chrono::seconds(10));
+    EXPECT_TRUE(whole || (g && g->width == kWindowW && g->height == kWindowH && unlike < kLooksLike))
+        << "after F11 the " << (g ? std::to_string(g->width) + "x" + std::to_string(g->height) : "?")
+        << " window is unlike the canvas in it in " << int(100 * unlike) << "% of it";
+    if (now && unlike >= kLooksLike) {
+        keepPicture(before, "before");
+        keepPicture(*now, "full");
+    }
+}
+
+// ---- leaving full screen puts the window back where it was ----
+
+struct PlaceCase {
+    const char* name;
+    const char* windowManager;  // "": none
+    KeySym key, modifier;
+};
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class FullScreenAndBack : public WindowCase, public testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(FullScreenAndBack, ReturnsTheWindowToItsPlace) {
+    const PlaceCase& c = GetParam();
+    START_OR_RETURN(startDesktop(*c.windowManager != 0, c.windowManager));
+    START_OR_RETURN(startGame(kDefaultDrawing));
+    // Somewhere a window manager would not choose by itself.
+    std::optional<Geometry> placed;
+    ASSERT_TRUE(eventually([&] { return (placed = x->geometry(window)) && placed->viewable; }));
+    focusGame();
+    placed = x->geometry(window);
+    ASSERT_TRUE(placed);
+    x->press(c.key, c.modifier);
+    ASSERT_TRUE(eventually([&] { return hasSize(kScreenW, kScreenH); })) << "the window never filled the screen";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    x->press(c.key, c.modifier);
+    std::optional<Geometry> back;
+    const bool returned = eventually([&] {
+        back = x->geometry(window);
+        return back && back->width == kWindowW && back->height == kWindowH && back->x == placed->x &&
+               back->y == placed->y;
+    });
+    EXPECT_TRUE(returned) << "the window was at " << placed->x << "," << placed->y << " and came back at "
+                          << (back ? std::to_string(back->x) + "," + std::to_string(back->y) + " " +
+                                         std::to_string(back->width) + "x" + std::to_string(back->height)
+                                   : std::string("?"));
+}
+
+const PlaceCase kPlaceCases[] = {
+    {"F11UnderFluxbox", "fluxbox", XK_F11, 0},
+    {"AltEnterUnderFluxbox", "fluxbox", XK_Return, XK_Alt_L},
+    {"F11UnderOpenbox", "openbox", XK_F11, 0},
+    {"F11WithoutAWindowManager", "", XK_F11, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(X11, FullScreenAndBack, testing::ValuesIn(kPlaceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- the smallest window ----
 
 class MinimumSizeUnderOpenbox : public WindowCase {};

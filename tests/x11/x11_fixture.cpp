@@ -21,16 +21,19 @@ X11Case::~X11Case() {
     x.reset();
 }
 
-void X11Case::startDesktop(bool windowManager) {
+void X11Case::startDesktop(bool windowManager, const char* windowManagerProgram) {
     if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (tools/deps.sh --test installs it)";
-    if (windowManager && !onPath("openbox")) GTEST_SKIP() << "openbox is not installed (tools/deps.sh --test installs it)";
+    if (windowManager && !onPath(windowManagerProgram))
+        GTEST_SKIP() << windowManagerProgram << " is not installed (tools/deps.sh --test installs it)";
     server = std::make_unique<XServer>(kScreenW, kScreenH);
     ASSERT_TRUE(server->running()) << "Xvfb did not start";
     x = std::make_unique<XClient>(server->display());
     ASSERT_TRUE(x->connected()) << "cannot connect to " << server->display();
     if (windowManager) {
-        wm = std::make_unique<WindowManager>(server->display());
-        ASSERT_TRUE(wm->running()) << "openbox did not take the screen";
+        const auto home = dir.path() / "home";
+        std::filesystem::create_directories(home);
+        wm = std::make_unique<WindowManager>(server->display(), windowManagerProgram, home.string());
+        ASSERT_TRUE(wm->running()) << windowManagerProgram << " did not take the screen";
     }
     // Away from where the game's window goes: entering it is an event that
     // would wake the game where nothing else does.

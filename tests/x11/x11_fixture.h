@@ -38,8 +38,8 @@ constexpr int kSeededLevel = 17;
 class X11Case : public testing::Test {
 protected:
     ~X11Case() override;
-    // Skips when Xvfb, or openbox when asked for, is not installed.
-    void startDesktop(bool windowManager);
+    // Skips when Xvfb, or the window manager asked for, is not installed.
+    void startDesktop(bool windowManager, const char* windowManagerProgram = "openbox");
     // Starts the game and waits for its window to show a picture.
     void startGame(const Drawing& drawing);
     std::optional<Picture> shot();

@@ -133,8 +133,9 @@ void XServer::end(int signal) {
     }
 }
 
-WindowManager::WindowManager(const std::string& display)
-    : process_({"/bin/sh", "-c", "exec openbox --sm-disable"}, {"DISPLAY=" + display}, "/dev/null") {
+WindowManager::WindowManager(const std::string& display, const std::string& program, const std::string& home)
+    : process_({"/bin/sh", "-c", program == "openbox" ? "exec openbox --sm-disable" : "exec " + program},
+               {"DISPLAY=" + display, "HOME=" + home}, "/dev/null") {
     if (!process_.started()) return;
     XClient probe(display);
     running_ = probe.connected() && eventually([&] { return probe.windowManagerRunning(); });
@@ -328,10 +329,13 @@ Window XClient::focused() {
     return w;
 }
 
-void XClient::press(KeySym key) {
+void XClient::press(KeySym key, KeySym modifier) {
     KeyCode code = XKeysymToKeycode(display_, key);
+    KeyCode mod = modifier ? XKeysymToKeycode(display_, modifier) : 0;
+    if (mod) XTestFakeKeyEvent(display_, mod, True, CurrentTime);
     XTestFakeKeyEvent(display_, code, True, CurrentTime);
     XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    if (mod) XTestFakeKeyEvent(display_, mod, False, CurrentTime);
     XSync(display_, False);
 }
 

@@ -73,7 +73,8 @@ private:
 
 class WindowManager {
 public:
-    explicit WindowManager(const std::string& display);
+    // program: openbox or fluxbox, whose settings go to home.
+    WindowManager(const std::string& display, const std::string& program = "openbox", const std::string& home = "/tmp");
     bool running() const { return running_; }
 
 private:
@@ -121,7 +122,8 @@ public:
     void iconify(Window w);
     // The window holding the keyboard focus.
     Window focused();
-    void press(KeySym key);
+    // A tap of key, with modifier held around it when one is given.
+    void press(KeySym key, KeySym modifier = 0);
     // A key held down until release: the server repeats it meanwhile as
     // its keyboard's autorepeat says.
     void keyDown(KeySym key);
