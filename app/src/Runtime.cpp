@@ -15,6 +15,7 @@
 #include "app/BenchScript.h"
 #include "app/GameApp.h"
 #include "app/ReminderList.h"
+#include "app/WindowIcon.h"
 #include "engine/focus.h"
 #include "engine/frame_loop.h"
 #include "engine_backend/backend.h"
@@ -86,6 +87,8 @@ int runWindowed(const CommandLine& options, const RuntimeConfig& config) {
     window.width = options.windowWidth;
     window.height = options.windowHeight;
     window.fullscreen = options.fullscreen;
+    window.iconPng = kWindowIconPng;
+    window.iconPngSize = kWindowIconPngSize;
     window.onBackground = [] { if (auto* app = brindlecapApp()) app->applicationDidEnterBackground(); };
     window.onForeground = [] { if (auto* app = brindlecapApp()) app->applicationWillEnterForeground(); };
     GameApp::setViewFactory([window](const std::string& name) {

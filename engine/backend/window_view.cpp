@@ -350,6 +350,18 @@ bool hasRenderNode() {
     return any;
 }
 
+// A task bar's picture of the game; a broken one leaves the window without.
+void setIcon(SDL_Window* window, const WindowConfig& config) {
+    if (!config.iconPng || config.iconPngSize == 0) return;
+    std::optional<Image> icon = decodeImage(config.iconPng, config.iconPngSize);
+    if (!icon || icon->empty()) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon->rgba.data(), icon->width, icon->height, 32,
+                                                              icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
 enum class Choice { Memory, Renderer, AskTheRenderer };
 
 // Decided before any renderer is made where that is possible: a GL context
@@ -387,6 +399,7 @@ std::unique_ptr<View> makeWindowView(const WindowConfig& config) {
     SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           windowW, windowH, flags);
     if (!window) return nullptr;
+    setIcon(window, config);
     const Choice choice = chooseDrawing(config);
     SDL_Renderer* sdl = choice == Choice::Memory ? nullptr : createRenderer(window, config.vsync);
     if (choice == Choice::Memory || (sdl && choice == Choice::AskTheRenderer && rastersInSoftware(sdl))) {

@@ -3,9 +3,14 @@
 // back, and sized by a window manager. The window's own pixels are the
 // evidence: what the paused game showed before a disturbance is what it
 // must show after, and a game given the focus back moves again with no input.
+// The engine's headers come before Xlib's, whose macros would rename words in them.
+#include "engine/services.h"
+
 #include <X11/keysym.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "x11_fixture.h"
 
@@ -323,6 +328,42 @@ const PlaceCase kPlaceCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(X11, FullScreenAndBack, testing::ValuesIn(kPlaceCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the icon a task bar shows ----
+
+// The package's icon, pixel for pixel (alpha kept, colours where it is not
+// transparent), under a window manager (which may read it once mapped) and
+// without one.
+class Icon : public WindowCase, public testing::WithParamInterface<bool> {};
+
+TEST_P(Icon, IsTheGamesOwn) {
+    START_OR_RETURN(startDesktop(GetParam()));
+    START_OR_RETURN(startGame(kDefaultDrawing));
+    std::ifstream in(BRINDLE_ICON_PNG, std::ios::binary);
+    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), {});
+    const auto expected = engine::decodeImage(png.data(), png.size());
+    ASSERT_TRUE(expected) << "cannot read " << BRINDLE_ICON_PNG;
+    const std::vector<unsigned long> icon = x->icon(window);
+    ASSERT_GE(icon.size(), 2u) << "the window has no _NET_WM_ICON";
+    ASSERT_EQ(icon[0], unsigned(expected->width));
+    ASSERT_EQ(icon[1], unsigned(expected->height));
+    ASSERT_GE(icon.size(), 2 + size_t(expected->width) * size_t(expected->height));
+    long unlike = 0;
+    for (size_t i = 0; i < size_t(expected->width) * size_t(expected->height); ++i) {
+        const unsigned long argb = icon[2 + i];
+        const uint8_t* rgba = &expected->rgba[4 * i];
+        const int a = int(argb >> 24) & 0xFF;
+        bool same = std::abs(a - rgba[3]) <= 1;
+        if (rgba[3] > 0)
+            same = same && std::abs(int(argb >> 16 & 0xFF) - rgba[0]) <= 2 &&
+                   std::abs(int(argb >> 8 & 0xFF) - rgba[1]) <= 2 && std::abs(int(argb & 0xFF) - rgba[2]) <= 2;
+        unlike += !same;
+    }
+    EXPECT_EQ(unlike, 0) << "pixels of the window's icon unlike the package's";
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, Icon, testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "UnderOpenbox" : "WithoutAWindowManager"); });
 
 // ---- the smallest window ----
 

@@ -339,6 +339,23 @@ void XClient::press(KeySym key, KeySym modifier) {
     XSync(display_, False);
 }
 
+std::vector<unsigned long> XClient::icon(Window w) {
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> out;
+    if (XGetWindowProperty(display_, w, atom("_NET_WM_ICON"), 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32) {
+        // Format 32 comes as longs.
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        out.assign(values, values + count);
+    }
+    if (data) XFree(data);
+    return out;
+}
+
 void XClient::keyDown(KeySym key) {
     XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
     XSync(display_, False);

@@ -105,6 +105,8 @@ public:
     // viewable or not wholly on the screen.
     std::optional<Picture> capture(Window w);
     std::optional<XSizeHints> normalHints(Window w);
+    // _NET_WM_ICON as set: width, height, then ARGB pixels, repeated per size.
+    std::vector<unsigned long> icon(Window w);
 
     // A top-level window of one colour at x, y, placed there even under a
     // window manager, and mapped.

@@ -34,6 +34,10 @@ struct WindowConfig {
     // Called from pollEvents when the window is minimised or loses the
     // focus, and when it is back and focused; either may be empty.
     std::function<void()> onBackground, onForeground;
+    // The window's icon for task bars and switchers: PNG bytes that outlive
+    // the window; none: the window system's own.
+    const uint8_t* iconPng = nullptr;
+    size_t iconPngSize = 0;
 };
 
 // Initialises SDL's video and event subsystems. headless picks SDL's
