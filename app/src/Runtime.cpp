@@ -69,9 +69,19 @@ std::string prepareDataDir(const std::string& dir) {
 int runWindowed(const CommandLine& options, const RuntimeConfig& config) {
     // A window nobody sees would run for ever: without a display, say so.
     if (!engine::backend::initDisplayVideo()) {
-        if (std::getenv("SDL_VIDEODRIVER")) {
-            std::fprintf(stderr, "brindlecap: cannot open a window on SDL_VIDEODRIVER=%s\n", std::getenv("SDL_VIDEODRIVER"));
+        const std::string why = engine::backend::videoFailureReason();
+        const std::string because = why.empty() ? "" : ": " + why;
+        if (const char* driver = std::getenv("SDL_VIDEODRIVER"); driver && *driver) {
+            std::fprintf(stderr, "brindlecap: cannot open a window on SDL_VIDEODRIVER=%s%s\n", driver, because.c_str());
             return 1;
+        }
+        const char* display = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if ((display && *display) || (wayland && *wayland)) {
+            // A display is named: the advice to name one would mislead.
+            std::fprintf(stderr, "brindlecap: cannot open a window on %s=%s%s\n", display && *display ? "DISPLAY" : "WAYLAND_DISPLAY",
+                         display && *display ? display : wayland, because.c_str());
+            return 2;
         }
         std::fprintf(stderr, "no display: set DISPLAY, or run `brindlecap --demo DIR` headless\n");
         return 2;

@@ -87,6 +87,47 @@ INSTANTIATE_TEST_SUITE_P(X11, QuitSignal,
                                          EndCase{"InterruptWhilePaused", SIGINT, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- a display named but not to be had ----
+
+struct UnreachableCase {
+    const char* name;
+    const char* videoDriver;  // SDL_VIDEODRIVER, "" for the program's own choice
+    int status;
+    const char* says;
+};
+void PrintTo(const UnreachableCase& c, std::ostream* os) { *os << c.name; }
+
+class DisplayUnreachable : public X11Case, public testing::WithParamInterface<UnreachableCase> {};
+
+// DISPLAY names a server that has ended: the one line gives SDL's reason
+// and no advice to set what is set.
+TEST_P(DisplayUnreachable, SaysSdlsReasonNotToSetDisplay) {
+    const UnreachableCase& c = GetParam();
+    START_OR_RETURN(startDesktop(false));
+    const std::string display = server->display();
+    x.reset();
+    server->end(SIGTERM);
+    const std::string errorsPath = (dir.path() / "stderr.txt").string();
+    childproc::Child run({BRINDLECAP_EXE, "--data-dir", (dir.path() / "data").string()},
+                         {"DISPLAY=" + display, std::string("SDL_VIDEODRIVER=") + c.videoDriver,
+                          "SDL_AUDIODRIVER=dummy"},
+                         errorsPath);
+    ASSERT_TRUE(run.started());
+    auto status = run.waitFor(kGoneWithinMs);
+    ASSERT_TRUE(status) << "the game still runs with no display to show it";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), c.status);
+    const std::string said = errors();
+    EXPECT_THAT(said, testing::Not(testing::HasSubstr("set DISPLAY")));
+    EXPECT_THAT(said, testing::MatchesRegex(std::string("brindlecap: cannot open a window on ") + c.says +
+                                            ": [^\n]*[a-z][^\n]*\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, DisplayUnreachable,
+                         testing::Values(UnreachableCase{"AnyDriver", "", 2, "DISPLAY=:[0-9]+"},
+                                         UnreachableCase{"X11Asked", "x11", 1, "SDL_VIDEODRIVER=x11"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- what it draws with where there is no GPU ----
 
 // Names of the game's threads that belong to a software GL driver.

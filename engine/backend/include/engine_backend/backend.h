@@ -48,6 +48,9 @@ bool initVideo(bool headless);
 // Also makes SIGINT and SIGTERM (and SIGHUP, unless ignored) a quit the
 // loop sees in any state, paused or not.
 bool initDisplayVideo();
+// SDL's own words for why initDisplayVideo found no display; "" when it
+// found no driver to try.
+std::string videoFailureReason();
 // The signal that asked the program to quit; 0 when none did.
 int quitSignal();
 // When the connection to the X display breaks, lastWords runs (close what
