@@ -23,7 +23,9 @@ bool parseWindow(const std::string& text, int& w, int& h) {
     if (x == std::string::npos) return false;
     uint32_t a = 0, b = 0;
     if (!parseUint32(text.substr(0, x), a) || !parseUint32(text.substr(x + 1), b)) return false;
-    if (a < 90 || b < 160 || a > 16384 || b > 16384) return false;
+    if (a < uint32_t(kWindowMinWidth) || b < uint32_t(kWindowMinHeight) || a > uint32_t(kWindowMaxSide) ||
+        b > uint32_t(kWindowMaxSide))
+        return false;
     w = int(a);
     h = int(b);
     return true;
@@ -39,6 +41,11 @@ std::optional<engine::Language> parseLanguage(const std::string& text) {
 
 }  // namespace
 
+std::string windowSizeRange() {
+    return "from " + std::to_string(kWindowMinWidth) + "x" + std::to_string(kWindowMinHeight) + " to " +
+           std::to_string(kWindowMaxSide) + "x" + std::to_string(kWindowMaxSide);
+}
+
 std::string commandLineHelp() {
     return "Usage: brindlecap [options]\n"
            "A memory-training game: Order, Position and Matrix.\n"
@@ -47,7 +54,8 @@ std::string commandLineHelp() {
            "  --lang LANG        text language: en, ja, zh-Hans or zh-Hant (default: from the locale)\n"
            "  --data-dir DIR     where settings, records and screenshots live\n"
            "                     (default: $XDG_DATA_HOME/brindlecap or ~/.local/share/brindlecap)\n"
-           "  --window WxH       window size in points, e.g. 540x960; the game stays 9:16 inside it\n"
+           "  --window WxH       window size in points, " + windowSizeRange() + ", e.g. 540x960;\n"
+           "                     the game stays 9:16 inside it\n"
            "                     (default: fits the screen; F11 or Alt+Enter toggles full screen)\n"
            "  --fullscreen       start in full screen\n"
            "  --seed N           replay every random draw from seed N (0 to 4294967295)\n"
@@ -93,7 +101,7 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
             o.dataDir = v;
         } else if (a == "--window") {
             if (!value(v) || !parseWindow(v, o.windowWidth, o.windowHeight))
-                return {std::nullopt, "--window: expected WIDTHxHEIGHT with at least 90x160, e.g. 540x960"};
+                return {std::nullopt, "--window: expected WIDTHxHEIGHT " + windowSizeRange() + ", e.g. 540x960"};
         } else if (a == "--seed") {
             uint32_t s = 0;
             if (!value(v) || !parseUint32(v, s)) return {std::nullopt, "--seed: expected a whole number from 0 to 4294967295"};

@@ -24,6 +24,9 @@
 
 namespace fs = std::filesystem;
 
+static_assert(kWindowMinWidth == engine::backend::kMinWindowWidth && kWindowMinHeight == engine::backend::kMinWindowHeight,
+              "--window must refuse what the window would silently enlarge");
+
 namespace {
 // A hook for bench/run's start-up measurement: end after N frames.
 long framesFromEnv(const char* name) {

@@ -8,6 +8,12 @@
 
 #include "engine/services.h"
 
+// --window's bounds: the smallest window the game lays out (it must match
+// the window's own minimum) and a side no screen has.
+constexpr int kWindowMinWidth = 180, kWindowMinHeight = 320, kWindowMaxSide = 16384;
+// "from 180x320 to 16384x16384", as --help and --window's error say it.
+std::string windowSizeRange();
+
 struct CommandLine {
     bool help = false, version = false, fullscreen = false, mute = false, listReminders = false;
     std::optional<engine::Language> language;
