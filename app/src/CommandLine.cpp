@@ -61,6 +61,7 @@ std::string commandLineHelp() {
            "  --seed N           replay every random draw from seed N (0 to 4294967295)\n"
            "  --feed-url URL     promotion feed address (http or https)\n"
            "  --mute             no music and no sound effects output\n"
+           "  --verbose          write the program's debug lines to stderr (as BRINDLECAP_VERBOSE=1 does)\n"
            "  --reminders        list the scheduled reminders and exit\n"
            "  --demo DIR         play through every screen headless, write one PNG each to DIR, exit\n"
            "  --contact-sheet F  write one PNG showing every image and sprite factory product, exit\n"
@@ -69,6 +70,11 @@ std::string commandLineHelp() {
            "\n"
            "Keys: arrows move the focus, Enter or Space taps, Escape or Backspace goes back.\n"
            "Game controller: the D-pad or the left stick moves the focus, A or Start taps, B goes back.\n";
+}
+
+bool verboseWanted(const CommandLine& options) {
+    const char* env = std::getenv("BRINDLECAP_VERBOSE");
+    return options.verbose || (env && *env && std::string(env) != "0");
 }
 
 std::string defaultDataDir() {
@@ -91,6 +97,7 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--version") o.version = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--mute") o.mute = true;
+        else if (a == "--verbose") o.verbose = true;
         else if (a == "--reminders") o.listReminders = true;
         else if (a == "--lang") {
             if (!value(v)) return {std::nullopt, "--lang needs a value: en, ja, zh-Hans or zh-Hant"};

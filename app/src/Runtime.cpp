@@ -110,6 +110,7 @@ int runWindowed(const CommandLine& options, const RuntimeConfig& config) {
         return engine::backend::makeWindowView(config);
     });
 
+    setDebugLines(verboseWanted(options));
     brindlecapLibraryLoad();
     keyboardFocus().setBackKeysPressBackButton(true);
     brindlecapApp()->initGLContextAttrs();

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "x11_fixture.h"
 
@@ -126,6 +127,50 @@ TEST_P(DisplayUnreachable, SaysSdlsReasonNotToSetDisplay) {
 INSTANTIATE_TEST_SUITE_P(X11, DisplayUnreachable,
                          testing::Values(UnreachableCase{"AnyDriver", "", 2, "DISPLAY=:[0-9]+"},
                                          UnreachableCase{"X11Asked", "x11", 1, "SDL_VIDEODRIVER=x11"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- what a start says ----
+
+struct StartCase {
+    const char* name;
+    std::vector<std::string> args, env;
+    bool debugLine;
+};
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+class StartWords : public X11Case, public testing::WithParamInterface<StartCase> {};
+
+// Through ALSA, whose library prints its own errors where there is no
+// sound card: the game's one line about sound is all a start says, and
+// its debug line only when asked for.
+TEST_P(StartWords, AreTheGamesOwnLinesOnly) {
+    const StartCase& c = GetParam();
+    START_OR_RETURN(startDesktop(false));
+    std::vector<std::string> argv = {BRINDLECAP_EXE, "--data-dir", (dir.path() / "data").string(), "--window",
+                                     "270x480"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::vector<std::string> env = {"DISPLAY=" + server->display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=alsa",
+                                    "BRINDLECAP_EXIT_AFTER_FRAMES=40"};
+    env.insert(env.end(), c.env.begin(), c.env.end());
+    childproc::Child run(argv, env, (dir.path() / "stderr.txt").string());
+    ASSERT_TRUE(run.started());
+    auto status = run.waitFor(30000);
+    ASSERT_TRUE(status) << "the game did not end after its frames";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    const std::string said = errors();
+    EXPECT_THAT(said, testing::Not(testing::HasSubstr("ALSA lib")));
+    EXPECT_EQ(said.find("D/main: ") != std::string::npos, c.debugLine) << said;
+    // Every line is the game's own.
+    std::istringstream lines(said);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(line.rfind("brindlecap: ", 0) == 0 || line.rfind("D/main: ", 0) == 0) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, StartWords,
+                         testing::Values(StartCase{"Plain", {}, {}, false},
+                                         StartCase{"Verbose", {"--verbose"}, {}, true},
+                                         StartCase{"VerboseByEnvironment", {}, {"BRINDLECAP_VERBOSE=1"}, true},
+                                         StartCase{"EnvironmentSaysNo", {}, {"BRINDLECAP_VERBOSE=0"}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- what it draws with where there is no GPU ----

@@ -16,6 +16,7 @@ std::string windowSizeRange();
 
 struct CommandLine {
     bool help = false, version = false, fullscreen = false, mute = false, listReminders = false;
+    bool verbose = false;  // the program's debug lines on stderr
     std::optional<engine::Language> language;
     std::string dataDir;          // "" = the default location
     int windowWidth = 0, windowHeight = 0;
@@ -31,6 +32,9 @@ struct CommandLineResult {
 };
 
 CommandLineResult parseCommandLine(const std::vector<std::string>& args);
+// Debug lines are written when --verbose is given or BRINDLECAP_VERBOSE is
+// set to anything but "" or "0".
+bool verboseWanted(const CommandLine& options);
 std::string commandLineHelp();
 // $XDG_DATA_HOME/brindlecap, else ~/.local/share/brindlecap.
 std::string defaultDataDir();
