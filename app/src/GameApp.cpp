@@ -8,6 +8,8 @@
 #include "util/SaveData.h"
 #include "util/UtilitiesFunc.h"
 #include "engine/focus.h"
+#include "engine/notice.h"
+#include "util/UtilitiesView.h"
 
 namespace {
 
@@ -82,6 +84,7 @@ bool GameApp::applicationDidFinishLaunching() {
     auto& director = engine::Director::instance();
     if (!director.getView() && viewFactory()) director.setView(viewFactory()(kViewName));
     installKeyboardPlay(director);
+    engine::Notice::instance().setFont(UtilitiesView::getCustomFont());
     director.setDisplayStats(false);
     director.setAnimationInterval(kFrameInterval);
     float width = director.getWinSize().width;

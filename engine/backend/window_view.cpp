@@ -121,6 +121,7 @@ public:
             }
         }
         controllers_.update();  // game controllers: read, and repeats sent
+        returnToPlace();
         if (reshowDue_ && open) reshow();
         return open;
     }
@@ -195,7 +196,7 @@ private:
         bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
         if (!full) {
             SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
-            SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+            position(windowedX_, windowedY_);
         }
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         // SDL now takes the window for the screen's size; where no window
@@ -212,6 +213,7 @@ private:
             // Some window managers restore the place SDL moved the window
             // to for full screen: once the window is back, it goes back.
             placeTries_ = 0;
+            nextPlaceCheck_ = 0;
             placeUntil_ = SDL_GetTicks64() + kPlaceForMs;
             returnToPlace();
         }
@@ -222,18 +224,23 @@ private:
     }
 
     // Moves the window back to its place before full screen, once its size
-    // is back. A window manager may put the window's corner, not its
-    // inside, where asked: what a first move misses by, the next corrects.
+    // is back, and keeps it there for a moment: a window manager may restore
+    // a place of its own after the move. Some put the window's corner, not
+    // its inside, where asked: what a move misses by, the next corrects.
     void returnToPlace() {
         if (placeUntil_ == 0) return;
+        const Uint64 now = SDL_GetTicks64();
+        if (now > placeUntil_) {
+            placeUntil_ = 0;
+            return;
+        }
         int w = 0, h = 0, x = 0, y = 0;
         SDL_GetWindowSize(window_, &w, &h);
         if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) || w != windowedW_ || h != windowedH_) return;
-        SDL_GetWindowPosition(window_, &x, &y);
-        if ((x == windowedX_ && y == windowedY_) || placeTries_ >= kPlaceTries || SDL_GetTicks64() > placeUntil_) {
-            placeUntil_ = 0;  // there, or left where the player or the window manager wants it
-            return;
-        }
+        if (now < nextPlaceCheck_ || placeTries_ >= kPlaceTries) return;
+        nextPlaceCheck_ = now + kPlaceCheckMs;
+        position(x, y);
+        if (x == windowedX_ && y == windowedY_) return;
         if (placeTries_++ == 0) {
             askedX_ = windowedX_;
             askedY_ = windowedY_;
@@ -241,7 +248,11 @@ private:
             askedX_ += windowedX_ - x;
             askedY_ += windowedY_ - y;
         }
-        SDL_SetWindowPosition(window_, askedX_, askedY_);
+        if (!moveWindowTo(window_, askedX_, askedY_)) SDL_SetWindowPosition(window_, askedX_, askedY_);
+    }
+
+    void position(int& x, int& y) const {
+        if (!rootPosition(window_, x, y)) SDL_GetWindowPosition(window_, &x, &y);
     }
 
     bool coverDisplay() {
@@ -255,13 +266,9 @@ private:
         case SDL_WINDOWEVENT_CLOSE: return false;
         // The window system may have thrown the pixels away.
         case SDL_WINDOWEVENT_EXPOSED: reshowDue_ = true; break;
-        case SDL_WINDOWEVENT_MOVED:
-            reshowDue_ = true;
-            returnToPlace();
-            break;
+        case SDL_WINDOWEVENT_MOVED: reshowDue_ = true; break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             reshowDue_ = true;
-            returnToPlace();
             // A canvas kept at the old size is shown scaled until then.
             Director::instance().invalidateFrame();
             break;
@@ -297,10 +304,10 @@ private:
     std::unique_ptr<WindowCanvas> canvas_;
     std::function<void()> onBackground_, onForeground_;
     bool minimized_ = false, focusLost_ = false, touching_ = false, reshowDue_ = false;
-    static constexpr int kPlaceTries = 3;
-    static constexpr Uint64 kPlaceForMs = 3000;
+    static constexpr int kPlaceTries = 4;
+    static constexpr Uint64 kPlaceForMs = 3000, kPlaceCheckMs = 150;
     int placeTries_ = 0, askedX_ = 0, askedY_ = 0;
-    Uint64 placeUntil_ = 0;  // while returning to the place before full screen
+    Uint64 placeUntil_ = 0, nextPlaceCheck_ = 0;  // while returning to the place before full screen
     SDL_Keycode toggleKey_ = 0;
     int windowedW_ = 0, windowedH_ = 0, windowedX_ = 0, windowedY_ = 0;  // before full screen
     GameControllers controllers_;  // game controllers: opened with the window, closed with it

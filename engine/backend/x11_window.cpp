@@ -1,5 +1,7 @@
-// SDL's engine headers first: Xlib's macros (None, Status) rename words.
+// The engine's and SDL's headers first: Xlib's macros (None, Status) rename words.
 #include "x11_window.h"
+
+#include "engine_backend/backend.h"
 
 #include <SDL_syswm.h>
 
@@ -86,8 +88,37 @@ bool coverBounds(SDL_Window* window, const SDL_Rect& bounds) {
     return true;
 }
 
+bool rootPosition(SDL_Window* window, int& x, int& y) {
+    Display* display;
+    Window xwindow, child;
+    return x11Of(window, display, xwindow) &&
+           XTranslateCoordinates(display, xwindow, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+}
+
+bool moveWindowTo(SDL_Window* window, int x, int y) {
+    Display* display;
+    Window xwindow;
+    if (!x11Of(window, display, xwindow)) return false;
+    XMoveWindow(display, xwindow, x, y);
+    XFlush(display);
+    return true;
+}
+
+bool clipboardOutlivesGame() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || SDL_strcmp(driver, "x11") != 0) return true;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    const bool managed = XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD_MANAGER", False)) != 0;
+    XCloseDisplay(display);
+    return managed;
+}
+
 #else
 
+bool clipboardOutlivesGame() { return true; }
+bool rootPosition(SDL_Window*, int&, int&) { return false; }
+bool moveWindowTo(SDL_Window*, int, int) { return false; }
 bool windowManagerDoesFullscreen(SDL_Window*) { return true; }
 bool coverBounds(SDL_Window*, const SDL_Rect&) { return false; }
 

@@ -14,4 +14,12 @@ bool windowManagerDoesFullscreen(SDL_Window* window);
 // is not an X11 window.
 bool coverBounds(SDL_Window* window, const SDL_Rect& bounds);
 
+// The window's inside on the root, as the X server has it now (SDL's own
+// idea lags behind, and takes what it asked for as done); false when it is
+// not an X11 window.
+bool rootPosition(SDL_Window* window, int& x, int& y);
+// Asks for the window at x, y, as a window manager takes such a request
+// (some place the frame's corner there); false when it is not an X11 window.
+bool moveWindowTo(SDL_Window* window, int x, int y);
+
 }  // namespace engine::backend

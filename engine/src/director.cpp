@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/action.h"
+#include "engine/notice.h"
 
 #include "draw_util.h"
 #include "frame_record.h"
@@ -56,6 +57,7 @@ void Director::reset() {
         std::lock_guard lock(tasksMutex_);
         wake_ = nullptr;
     }
+    Notice::instance().clear();
     // Nodes go before the textures, and textures before the renderer they live in.
     AutoreleasePool::current().drain();
     TextureCache::instance().removeAll();
@@ -76,6 +78,7 @@ void Director::reset() {
 
 void Director::setView(std::unique_ptr<View> view) {
     if (view_) TextureCache::instance().removeAll();
+    if (view_) Notice::instance().dropTexture();
     view_ = std::move(view);
     wholeFrameDue_ = true;
 }
@@ -171,7 +174,7 @@ double Director::secondsUntilNextStep() const {
         std::lock_guard lock(tasksMutex_);
         if (!tasks_.empty()) return 0;
     }
-    double due = std::numeric_limits<double>::infinity();
+    double due = Notice::instance().secondsUntilDue();
     // The nodes a step would advance: those of the running scene.
     auto visit = [&due](auto& self, const Node* node) -> void {
         if (!node->isRunning() || due <= 0) return;
@@ -208,6 +211,7 @@ void Director::step(double dt) {
     inputSinceStep_ = false;
     elapsed_ += dt;
     runMainThreadTasks();
+    Notice::instance().step(dt);
     detail::beginStep();
     // A retained snapshot: call-backs may add and remove nodes freely. A
     // node that left the running scene meanwhile is no longer running.
@@ -225,7 +229,7 @@ void Director::step(double dt) {
         // ring) belongs to the window, so it is drawn again afterwards.
         draw(true, false);
         runCaptures();
-        if (overlay_) draw(true);
+        if (overlay_ || !Notice::instance().text().empty()) draw(true);
     } else if (!drawOnlyWhenNeeded_) {
         draw(false);
     }
@@ -279,9 +283,12 @@ void Director::compose(Renderer& renderer, bool withOverlay) {
         const Color4 corners[4] = {c, c, c, c};
         static const float noUv[4] = {0, 0, 0, 0};
         detail::drawQuad(renderer, nullptr, identity, getWinSize(), noUv, corners, float(cover));
+        // Over the fade: a notice stays readable while the screens change.
+        if (withOverlay) Notice::instance().draw(renderer, getWinSize());
     } else if (running_) {
         running_->visit(renderer, identity, 1.0f);
         if (overlay_ && withOverlay) overlay_(renderer);
+        if (withOverlay) Notice::instance().draw(renderer, getWinSize());
     }
     renderer.endFrame();
 }

@@ -58,6 +58,13 @@ inline constexpr LocalizedKey kLocalizedKeys[] = {
     {"NotificationMessage04", true, "ii", true},
     {"NotificationMessage05", true, "i", true},
     {"NotificationMessage06", true, "", false},
+    // The window's word after a share and when a store page is asked for.
+    {"NoticeShareSaved", false, "s", true},
+    {"NoticeShareNotSaved", false, "", false},
+    {"NoticeShareClipboard", false, "", false},
+    {"NoticeShareClipboardWhileOpen", false, "", false},
+    {"NoticeShareMessageFile", false, "s", true},
+    {"NoticeStorePage", false, "s", true},
     {"MoreApp2App", true, "", false},
     // The browser page only: its notice when the settings store refuses a
     // write (full, or refused outright), and the canvas's accessible name.

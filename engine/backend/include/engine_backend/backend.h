@@ -51,6 +51,9 @@ bool initDisplayVideo();
 // SDL's own words for why initDisplayVideo found no display; "" when it
 // found no driver to try.
 std::string videoFailureReason();
+// Whether text put on the clipboard stays there after the game closes: on
+// X11 only while a clipboard manager runs to take it over.
+bool clipboardOutlivesGame();
 // The signal that asked the program to quit; 0 when none did.
 int quitSignal();
 // When the connection to the X display breaks, lastWords runs (close what
