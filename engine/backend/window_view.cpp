@@ -214,8 +214,7 @@ private:
             // to for full screen: once the window is back, it goes back.
             placeTries_ = 0;
             nextPlaceCheck_ = 0;
-            placeUntil_ = SDL_GetTicks64() + kPlaceForMs;
-            returnToPlace();
+            placeUntil_ = SDL_GetTicks64() + kPlaceForMs;  // looked after from the next pollEvents on
         }
         applyMinimumSize();
         // Without a window manager no size event may follow the change.
@@ -228,9 +227,8 @@ private:
     // a place of its own after the move. Some put the window's corner, not
     // its inside, where asked: what a move misses by, the next corrects.
     void returnToPlace() {
-        if (placeUntil_ == 0) return;
         const Uint64 now = SDL_GetTicks64();
-        if (now > placeUntil_) {
+        if (now > placeUntil_) {  // also when nothing is to be done
             placeUntil_ = 0;
             return;
         }

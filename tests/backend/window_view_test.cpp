@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -510,3 +511,22 @@ TEST_F(RendererWindowViewTest, APausedWindowDrawsNothingNewWhenTheWindowSystemAs
     }
     EXPECT_EQ(director.framesDrawn(), drawn);
 }
+
+namespace {
+
+// A start that works keeps XRandR's screen list (the retry without it is for
+// a start that failed); checked in a process of its own, before any video.
+TEST(DisplayVideo, AStartThatWorksKeepsRandr) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("DISPLAY", ":0", 1);
+            const bool up = engine::backend::initDisplayVideo();
+            const char* randr = SDL_GetHint(SDL_HINT_VIDEO_X11_XRANDR);
+            std::_Exit(up && !randr ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

@@ -2,9 +2,12 @@
 // and a quit signal, each while it runs and while it is paused, with what
 // it had stored still there; and what it starts to draw with.
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -100,14 +103,44 @@ void PrintTo(const UnreachableCase& c, std::ostream* os) { *os << c.name; }
 
 class DisplayUnreachable : public X11Case, public testing::WithParamInterface<UnreachableCase> {};
 
-// DISPLAY names a server that has ended: the one line gives SDL's reason
-// and no advice to set what is set.
+// A display number no server has or will take while the case runs: its
+// lock file is held in this process's name (X servers skip a locked
+// number), and nothing listens there.
+class ReservedDisplay {
+public:
+    ReservedDisplay() {
+        for (int n = 3000 + int(getpid() % 1000); n < 9000 && name_.empty(); n += 1000) {
+            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+            const int fd = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0444);
+            if (fd < 0) continue;
+            char pid[16];
+            const int len = std::snprintf(pid, sizeof pid, "%10d\n", int(getpid()));
+            const bool written = ::write(fd, pid, size_t(len)) == len;
+            ::close(fd);
+            if (!written) {
+                ::unlink(lock.c_str());
+                continue;
+            }
+            lock_ = lock;
+            name_ = ":" + std::to_string(n);
+        }
+    }
+    ~ReservedDisplay() {
+        if (!lock_.empty()) ::unlink(lock_.c_str());
+    }
+    const std::string& name() const { return name_; }
+
+private:
+    std::string lock_, name_;
+};
+
+// DISPLAY names a display no server answers on: the one line gives SDL's
+// reason and no advice to set what is set.
 TEST_P(DisplayUnreachable, SaysSdlsReasonNotToSetDisplay) {
     const UnreachableCase& c = GetParam();
-    START_OR_RETURN(startDesktop(false));
-    const std::string display = server->display();
-    x.reset();
-    server->end(SIGTERM);
+    ReservedDisplay reserved;
+    ASSERT_FALSE(reserved.name().empty()) << "no free display number to hold";
+    const std::string display = reserved.name();
     const std::string errorsPath = (dir.path() / "stderr.txt").string();
     childproc::Child run({BRINDLECAP_EXE, "--data-dir", (dir.path() / "data").string()},
                          {"DISPLAY=" + display, std::string("SDL_VIDEODRIVER=") + c.videoDriver,

@@ -5,7 +5,9 @@
 // must show after, and a game given the focus back moves again with no input.
 // The engine's headers come before Xlib's, whose macros would rename words in them.
 #include "engine/services.h"
+#include "engine_backend/backend.h"
 
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 #include <fstream>
@@ -280,6 +282,65 @@ TEST_P(FullScreen, WithoutAWindowManagerShowsTheWholeCanvasInTheWindowItHas) {
         keepPicture(before, "before");
         keepPicture(*now, "full");
     }
+}
+
+// A window manager killed outright leaves its root properties behind: a
+// list of what it supported, and a check window that is gone or was
+// removed. Nothing honours full screen, and the game must not believe it.
+struct LeftoverCase {
+    const char* name;
+    bool checkLeft;  // _NET_SUPPORTING_WM_CHECK still names a window (now gone)
+};
+void PrintTo(const LeftoverCase& c, std::ostream* os) { *os << c.name; }
+
+class FullScreenAfterAWindowManager : public WindowCase, public testing::WithParamInterface<LeftoverCase> {};
+
+TEST_P(FullScreenAfterAWindowManager, ShowsTheWholeCanvas) {
+    START_OR_RETURN(startDesktop(false));
+    x->setRootProperty("_NET_SUPPORTED", XA_ATOM,
+                       {x->atomNamed("_NET_WM_STATE_FULLSCREEN"), x->atomNamed("_NET_WM_STATE")});
+    if (GetParam().checkLeft) {
+        Window gone = x->openWindow(0, 0, 10, 10, 0);
+        x->destroy(gone);
+        x->setRootProperty("_NET_SUPPORTING_WM_CHECK", XA_WINDOW, {gone});
+    }
+    START_OR_RETURN(startGame(kDefaultDrawing));
+    const Picture before = settled();
+    focusGame();
+    x->press(XK_F11);
+    double unlike = 1;
+    const bool whole = eventually(
+        [&] {
+            auto now = shot();
+            if (!now) return false;
+            unlike = unlikeBlocks(*now, letterboxed(before, now->width, now->height));
+            return unlike < kLooksLike && now->width == kScreenW;
+        },
+        std::chrono::seconds(10));
+    EXPECT_TRUE(whole) << "after F11 the window is unlike the canvas in it in " << int(100 * unlike) << "% of it";
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, FullScreenAfterAWindowManager,
+                         testing::Values(LeftoverCase{"SupportedListAndAGoneCheckWindow", true},
+                                         LeftoverCase{"SupportedListOnly", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- what the game says of the clipboard ----
+
+// Text on the clipboard outlives the game only where a clipboard manager
+// holds CLIPBOARD_MANAGER to take it over.
+class Clipboard : public WindowCase {};
+
+TEST_F(Clipboard, OutlivesTheGameOnlyWithAClipboardManager) {
+    START_OR_RETURN(startDesktop(false));
+    setenv("DISPLAY", server->display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    ASSERT_TRUE(engine::backend::initVideo(false));
+    EXPECT_FALSE(engine::backend::clipboardOutlivesGame()) << "no clipboard manager runs";
+    x->ownSelection("CLIPBOARD_MANAGER");
+    EXPECT_TRUE(engine::backend::clipboardOutlivesGame()) << "a clipboard manager runs";
+    engine::backend::shutdownVideo();
+    unsetenv("SDL_VIDEODRIVER");
 }
 
 // ---- leaving full screen puts the window back where it was ----

@@ -295,6 +295,20 @@ void XClient::setRootColor(uint32_t color) {
     XSync(display_, False);
 }
 
+void XClient::setRootProperty(const char* name, Atom type, const std::vector<unsigned long>& values) {
+    // Format 32 goes as longs.
+    XChangeProperty(display_, DefaultRootWindow(display_), atom(name), type, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values.data()), int(values.size()));
+    XSync(display_, False);
+}
+
+Window XClient::ownSelection(const char* name) {
+    Window w = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display_, atom(name), w, CurrentTime);
+    XSync(display_, False);
+    return w;
+}
+
 void XClient::movePointer(int x, int y) {
     XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
     XSync(display_, False);

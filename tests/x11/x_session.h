@@ -116,6 +116,12 @@ public:
     void destroy(Window w);
     void resize(Window w, int width, int height);
     void setRootColor(uint32_t color);
+    // A property on the root window, as a window manager leaves it.
+    void setRootProperty(const char* name, Atom type, const std::vector<unsigned long>& values);
+    Atom atomNamed(const char* name) { return atom(name); }
+    // Takes the selection with a window of its own, as a clipboard manager
+    // takes CLIPBOARD_MANAGER; returns that window.
+    Window ownSelection(const char* name);
     void movePointer(int x, int y);
     // A click's focus without a window manager.
     void focus(Window w);
