@@ -301,6 +301,8 @@ TEST_F(WindowViewTest, TheCanvasIsNineBySixteenWhateverTheWindow) {
         {"square", 600, 600, 600, 600, 338, 600},
         {"wide", 1280, 720, 1280, 720, 405, 720},
         {"tall and thin", 300, 1000, 300, 1000, 300, 533},
+        {"a little taller than 9:16", 600, 1100, 600, 1100, 600, 1067},
+        {"a little wider than 9:16", 620, 1100, 620, 1100, 619, 1100},
         {"below the minimum", 90, 160, engine::backend::kMinWindowWidth, engine::backend::kMinWindowHeight,
          engine::backend::kMinWindowWidth, engine::backend::kMinWindowHeight},
     };

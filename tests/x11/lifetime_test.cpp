@@ -84,6 +84,40 @@ TEST_P(QuitSignal, ClosesTheGameAsItsCloseButtonDoes) {
     EXPECT_TRUE(seededRecordIntact());
 }
 
+// Started by nohup (SIGHUP ignored), a hangup leaves the game playing;
+// started plainly, it closes the game as a quit does.
+TEST(HangUp, IsIgnoredOnlyWhereTheStarterIgnoredIt) {
+    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    for (bool nohup : {true, false}) {
+        SCOPED_TRACE(nohup ? "under nohup" : "plain");
+        XServer server(kScreenW, kScreenH);
+        ASSERT_TRUE(server.running());
+        TempDir dir;
+        struct sigaction ignore {}, was {};
+        ignore.sa_handler = SIG_IGN;
+        if (nohup) sigaction(SIGHUP, &ignore, &was);
+        childproc::Child game({BRINDLECAP_EXE, "--data-dir", (dir.path() / "data").string(), "--window", "270x480"},
+                              {"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"},
+                              (dir.path() / "stderr.txt").string());
+        if (nohup) sigaction(SIGHUP, &was, nullptr);
+        ASSERT_TRUE(game.started());
+        XClient x(server.display());
+        ASSERT_TRUE(eventually([&] { return x.windowOf(game.pid()) != 0; })) << "the game's window never showed";
+        game.signal(SIGHUP);
+        auto status = game.waitFor(nohup ? 2000 : kGoneWithinMs);
+        if (nohup) {
+            EXPECT_FALSE(status) << "the hangup nohup asked to ignore ended the game";
+            game.signal(SIGTERM);
+            status = game.waitFor(kGoneWithinMs);
+            ASSERT_TRUE(status);
+            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGTERM);
+        } else {
+            ASSERT_TRUE(status) << "a hangup left the game running";
+            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGHUP);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(X11, QuitSignal,
                          testing::Values(EndCase{"TermWhileRunning", SIGTERM, false},
                                          EndCase{"TermWhilePaused", SIGTERM, true},
