@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/director.h"
@@ -351,6 +352,17 @@ TEST_F(WindowViewTest, PostedTasksWakeTheWaitingLoop) {
             << (replaced ? "after the view was replaced" : "first view");
         director.step(1.0 / 60);
     }
+}
+
+// Only X11 drops the clipboard with its owner; elsewhere a copied text is
+// the desktop's to keep, whatever DISPLAY says.
+TEST_F(WindowViewTest, OnlyX11LosesTheClipboardWithTheGame) {
+    const char* was = std::getenv("DISPLAY");
+    const std::string saved = was ? was : "";
+    setenv("DISPLAY", "/nowhere/brindlecap:0", 1);
+    EXPECT_TRUE(engine::backend::clipboardOutlivesGame());
+    if (was) setenv("DISPLAY", saved.c_str(), 1);
+    else unsetenv("DISPLAY");
 }
 
 TEST_F(WindowViewTest, QuitAndCloseEndTheLoop) {

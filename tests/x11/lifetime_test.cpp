@@ -240,6 +240,30 @@ INSTANTIATE_TEST_SUITE_P(X11, StartWords,
                                          StartCase{"EnvironmentSaysNo", {}, {"BRINDLECAP_VERBOSE=0"}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- the window's own size ----
+
+// Without --window the window is a 9:16 fit of most of the screen, on a
+// portrait screen as on a landscape one.
+TEST(DefaultWindow, FitsMostOfAPortraitScreenAtNineBySixteen) {
+    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    constexpr int screenW = 768, screenH = 1366;
+    XServer server(screenW, screenH);
+    ASSERT_TRUE(server.running());
+    TempDir dir;
+    childproc::Child game({BRINDLECAP_EXE, "--data-dir", (dir.path() / "data").string()},
+                          {"DISPLAY=" + server.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"},
+                          (dir.path() / "stderr.txt").string());
+    ASSERT_TRUE(game.started());
+    XClient x(server.display());
+    Window w = 0;
+    ASSERT_TRUE(eventually([&] { return (w = x.windowOf(game.pid())) != 0; })) << "the game's window never showed";
+    auto g = x.geometry(w);
+    ASSERT_TRUE(g);
+    EXPECT_LE(std::abs(g->width * 16 - g->height * 9), 16) << g->width << "x" << g->height;
+    EXPECT_GE(g->height, screenH * 8 / 10) << g->width << "x" << g->height;
+    EXPECT_LE(g->height, screenH);
+}
+
 // ---- what it draws with where there is no GPU ----
 
 // Names of the game's threads that belong to a software GL driver.
