@@ -22,9 +22,9 @@ case "${1:-}" in
       clang libclang-rt-14-dev
       curl
       # The x11 suite: a real X server and window manager, the libraries of
-      # its own X client (fluxbox for a second window manager, xrandr to turn
-      # the screen's output off), and Mesa's software GL for the GL renderer's cases.
-      xvfb openbox fluxbox x11-xserver-utils libx11-dev libxtst-dev libgl1-mesa-dri
+      # its own X client (fluxbox for a second window manager), and Mesa's
+      # software GL for the GL renderer's cases.
+      xvfb openbox fluxbox libx11-dev libxtst-dev libgl1-mesa-dri
     ) ;;
   *) echo "usage: tools/deps.sh [--test]" >&2; exit 2 ;;
 esac
