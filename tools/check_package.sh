@@ -42,6 +42,8 @@ MANWIDTH=200 LC_ALL=C man -l /usr/share/man/man6/brindlecap.6.gz > "$work/page" 
 for option in $("$exe" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
   grep -q -- "$option" "$work/page" || fail "the manual page lacks $option"
 done
+range=$("$exe" --help | grep -o 'from [0-9]*x[0-9]* to [0-9]*x[0-9]*')
+[ -n "$range" ] && grep -q -- "$range" "$work/page" || fail "the manual page does not give --window's sizes ($range)"
 
 dpkg -r brindlecap >/dev/null
 while IFS= read -r f; do

@@ -22,8 +22,9 @@ case "${1:-}" in
       clang libclang-rt-14-dev
       curl
       # The x11 suite: a real X server and window manager, the libraries of
-      # its own X client, and Mesa's software GL for the GL renderer's cases.
-      xvfb openbox libx11-dev libxtst-dev libgl1-mesa-dri
+      # its own X client (fluxbox for a second window manager), and Mesa's
+      # software GL for the GL renderer's cases.
+      xvfb openbox fluxbox libx11-dev libxtst-dev libgl1-mesa-dri
     ) ;;
   *) echo "usage: tools/deps.sh [--test]" >&2; exit 2 ;;
 esac

@@ -25,7 +25,9 @@ bool parseWindow(const std::string& text, int& w, int& h) {
     if (x == std::string::npos) return false;
     uint32_t a = 0, b = 0;
     if (!parseUint32(text.substr(0, x), a) || !parseUint32(text.substr(x + 1), b)) return false;
-    if (a < 90 || b < 160 || a > 16384 || b > 16384) return false;
+    if (a < uint32_t(kWindowMinWidth) || b < uint32_t(kWindowMinHeight) || a > uint32_t(kWindowMaxSide) ||
+        b > uint32_t(kWindowMaxSide))
+        return false;
     w = int(a);
     h = int(b);
     return true;
@@ -41,6 +43,11 @@ std::optional<engine::Language> parseLanguage(const std::string& text) {
 
 }  // namespace
 
+std::string windowSizeRange() {
+    return "from " + std::to_string(kWindowMinWidth) + "x" + std::to_string(kWindowMinHeight) + " to " +
+           std::to_string(kWindowMaxSide) + "x" + std::to_string(kWindowMaxSide);
+}
+
 std::string commandLineHelp() {
     return "Usage: brindlecap [options]\n"
            "A memory-training game: Order, Position and Matrix.\n"
@@ -49,12 +56,14 @@ std::string commandLineHelp() {
            "  --lang LANG        text language: en, ja, zh-Hans or zh-Hant (default: from the locale)\n"
            "  --data-dir DIR     where settings, records and screenshots live\n"
            "                     (default: $XDG_DATA_HOME/brindlecap or ~/.local/share/brindlecap)\n"
-           "  --window WxH       window size in points, e.g. 540x960; the game stays 9:16 inside it\n"
+           "  --window WxH       window size in points, " + windowSizeRange() + ", e.g. 540x960;\n"
+           "                     the game stays 9:16 inside it\n"
            "                     (default: fits the screen; F11 or Alt+Enter toggles full screen)\n"
            "  --fullscreen       start in full screen\n"
            "  --seed N           replay every random draw from seed N (0 to 4294967295)\n"
            "  --feed-url URL     promotion feed address (http or https)\n"
            "  --mute             no music and no sound effects output\n"
+           "  --verbose          write the program's debug lines to stderr (as BRINDLECAP_VERBOSE=1 does)\n"
            "  --reminders        list the scheduled reminders and exit\n"
            "  --demo DIR         play through every screen headless, write one PNG each to DIR, exit\n"
            "  --contact-sheet F  write one PNG showing every image and sprite factory product, exit\n"
@@ -63,6 +72,11 @@ std::string commandLineHelp() {
            "\n"
            "Keys: arrows move the focus, Enter or Space taps, Escape or Backspace goes back.\n"
            "Game controller: the D-pad or the left stick moves the focus, A or Start taps, B goes back.\n";
+}
+
+bool verboseWanted(const CommandLine& options) {
+    const char* env = std::getenv("BRINDLECAP_VERBOSE");
+    return options.verbose || (env && *env && std::string(env) != "0");
 }
 
 std::string defaultDataDir() {
@@ -89,6 +103,7 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--version") o.version = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--mute") o.mute = true;
+        else if (a == "--verbose") o.verbose = true;
         else if (a == "--reminders") o.listReminders = true;
         else if (a == "--lang") {
             if (!value(v)) return {std::nullopt, "--lang needs a value: en, ja, zh-Hans or zh-Hant"};
@@ -99,7 +114,7 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
             o.dataDir = v;
         } else if (a == "--window") {
             if (!value(v) || !parseWindow(v, o.windowWidth, o.windowHeight))
-                return {std::nullopt, "--window: expected WIDTHxHEIGHT with at least 90x160, e.g. 540x960"};
+                return {std::nullopt, "--window: expected WIDTHxHEIGHT " + windowSizeRange() + ", e.g. 540x960"};
         } else if (a == "--seed") {
             uint32_t s = 0;
             if (!value(v) || !parseUint32(v, s)) return {std::nullopt, "--seed: expected a whole number from 0 to 4294967295"};

@@ -37,13 +37,19 @@ GameApp::ViewFactory& viewFactory() {
 
 }  // namespace
 
+namespace {
+bool debugLines = false;
+}  // namespace
+
 engine::FocusNavigator& keyboardFocus() {
     static engine::FocusNavigator navigator;
     return navigator;
 }
 
+void setDebugLines(bool on) { debugLines = on; }
+
 void brindlecapLibraryLoad() {
-    std::fprintf(stderr, "D/main: brindlecap native library loaded\n");
+    if (debugLines) std::fprintf(stderr, "D/main: brindlecap native library loaded\n");
     auto fresh = std::make_unique<GameApp>();
     // Swap first, then let the old object go, so the owner is never empty.
     std::unique_ptr<GameApp> old = std::move(appOwner());

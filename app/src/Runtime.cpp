@@ -16,6 +16,7 @@
 #include "app/BenchScript.h"
 #include "app/GameApp.h"
 #include "app/ReminderList.h"
+#include "app/WindowIcon.h"
 #include "engine/focus.h"
 #include "engine/frame_loop.h"
 #include "engine_backend/backend.h"
@@ -23,6 +24,9 @@
 #include "platform/java_side.h"
 
 namespace fs = std::filesystem;
+
+static_assert(kWindowMinWidth == engine::backend::kMinWindowWidth && kWindowMinHeight == engine::backend::kMinWindowHeight,
+              "--window must refuse what the window would silently enlarge");
 
 namespace {
 // A hook for bench/run's start-up measurement: end after N frames.
@@ -76,9 +80,19 @@ std::string prepareDataDir(const std::string& dir) {
 int runWindowed(const CommandLine& options, const RuntimeConfig& config) {
     // A window nobody sees would run for ever: without a display, say so.
     if (!engine::backend::initDisplayVideo()) {
-        if (std::getenv("SDL_VIDEODRIVER")) {
-            std::fprintf(stderr, "brindlecap: cannot open a window on SDL_VIDEODRIVER=%s\n", std::getenv("SDL_VIDEODRIVER"));
+        const std::string why = engine::backend::videoFailureReason();
+        const std::string because = why.empty() ? "" : ": " + why;
+        if (const char* driver = std::getenv("SDL_VIDEODRIVER"); driver && *driver) {
+            std::fprintf(stderr, "brindlecap: cannot open a window on SDL_VIDEODRIVER=%s%s\n", driver, because.c_str());
             return 1;
+        }
+        const char* display = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if ((display && *display) || (wayland && *wayland)) {
+            // A display is named: the advice to name one would mislead.
+            std::fprintf(stderr, "brindlecap: cannot open a window on %s=%s%s\n", display && *display ? "DISPLAY" : "WAYLAND_DISPLAY",
+                         display && *display ? display : wayland, because.c_str());
+            return 2;
         }
         std::fprintf(stderr, "no display: set DISPLAY, or run `brindlecap --demo DIR` headless\n");
         return 2;
@@ -94,6 +108,8 @@ int runWindowed(const CommandLine& options, const RuntimeConfig& config) {
     window.width = options.windowWidth;
     window.height = options.windowHeight;
     window.fullscreen = options.fullscreen;
+    window.iconPng = kWindowIconPng;
+    window.iconPngSize = kWindowIconPngSize;
     window.onBackground = [] { if (auto* app = brindlecapApp()) app->applicationDidEnterBackground(); };
     window.onForeground = [] { if (auto* app = brindlecapApp()) app->applicationWillEnterForeground(); };
     GameApp::setViewFactory([window](const std::string& name) {
@@ -101,6 +117,8 @@ int runWindowed(const CommandLine& options, const RuntimeConfig& config) {
         config.title = name;
         return engine::backend::makeWindowView(config);
     });
+
+    setDebugLines(verboseWanted(options));
 
     // A bench run asked for wrongly ends here, before a window opens, rather
     // than playing on unmeasured.

@@ -3,6 +3,7 @@
 #include "app/Services.h"
 
 #include "app/GameApp.h"
+#include "app/DesktopNotices.h"
 #include "app/SeededRandom.h"
 #include "engine/director.h"
 #include "engine/http.h"
@@ -65,6 +66,19 @@ std::vector<std::string> installDesktopServices(const RuntimeConfig& config) {
             outlets.notify = [](const std::string&, const std::string&) { return false; };
         else
             outlets.userTimers = true;
+        if (!config.headless) {
+            outlets.clipboardOutlivesGame = engine::backend::clipboardOutlivesGame;
+            // Looked up and shown on the main thread, whichever thread asks.
+            outlets.onShared = [](const platform::ShareOutcome& outcome) {
+                const bool kept = engine::backend::clipboardOutlivesGame();
+                engine::Director::instance().postToMainThread(
+                    [outcome, kept] { engine::Notice::instance().show(shareNoticeText(outcome, kept), 8.0); });
+            };
+            outlets.onStorePage = [](const std::string& url) {
+                engine::Director::instance().postToMainThread(
+                    [url] { engine::Notice::instance().show(storePageNoticeText(url), 8.0); });
+            };
+        }
         platform::setJavaSide(platform::makeDesktopHost(config.dataDir, std::move(outlets)));
     }
     return problems;

@@ -3,10 +3,13 @@
 // (about 43 times a second), even paused, so silence closes it.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -31,11 +34,30 @@ struct DeviceSpec {
 };
 DeviceSpec openedSpec;
 
+void dropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints its own errors, eight lines on a machine with no sound card,
+// before the game's one line says the same. SDL opens the library by name:
+// opened first, the copy it gets is this one, already quiet. Kept open.
+void quietenAlsa() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    const char* asked = std::getenv("SDL_AUDIODRIVER");
+    if (asked && *asked && !std::strstr(asked, "alsa")) return;  // SDL will not load it
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(dropAlsaMessage);
+}
+
 bool openDevice() {
     if (deviceHolders > 0) {
         ++deviceHolders;
         return true;
     }
+    quietenAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -112,8 +112,30 @@ bool initVideo(bool headless) {
 }
 
 namespace {
+std::string videoFailure;
+
+// An X server whose RandR output is off, or has no mode, lists no screen
+// to SDL although windows open there; the server's own screen size does.
+bool initVideoOrWithoutRandr() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return true;
+    videoFailure = SDL_GetError();
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display || SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_XRANDR, SDL_TRUE) == SDL_FALSE) return false;
+    SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return true;
+    SDL_ResetHint(SDL_HINT_VIDEO_X11_XRANDR);
+    return false;
+}
+
 bool startDisplayVideo() {
-    if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen && *chosen) return initVideo(false);
+    videoFailure.clear();
+    // Set but empty names no driver; SDL would take it as leave to try its
+    // drivers that show nothing, and run unseen.
+    if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen && !*chosen) unsetenv("SDL_VIDEODRIVER");
+    if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen && *chosen) {
+        if (initVideoOrWithoutRandr()) return videoUp = true;
+        return false;
+    }
     // Every built-in driver except those that show nothing, and Wayland
     // when it could not find a compositor anyway (its library would say
     // so on stderr).
@@ -127,7 +149,7 @@ bool startDisplayVideo() {
     }
     if (drivers.empty()) return false;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-    bool up = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    bool up = initVideoOrWithoutRandr();
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     videoUp = up;
     return up;
@@ -143,6 +165,8 @@ bool initDisplayVideo() {
     watchDisplayConnection();
     return true;
 }
+
+std::string videoFailureReason() { return videoFailure; }
 
 void shutdownVideo() {
     if (!videoUp) return;

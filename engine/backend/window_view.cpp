@@ -15,6 +15,7 @@
 #include "game_controllers.h"
 #include "sdl_renderer.h"
 #include "window_canvas.h"
+#include "x11_window.h"
 
 namespace engine::backend {
 
@@ -33,6 +34,23 @@ int keyCodeFor(SDL_Keycode key) {
     case SDLK_KP_ENTER: return kKeyEnter;
     case SDLK_SPACE: return kKeySpace;
     default: return kKeyOther;
+    }
+}
+
+// When a key acts, as desktop programs do: arrows on the press and on each
+// of the keyboard's repeats while held, Enter and Space on the press alone
+// (held, a tap is still one tap), the rest on the release.
+enum class KeyMoment { Press, PressAndRepeat, Release };
+
+KeyMoment momentFor(int code) {
+    switch (code) {
+    case kKeyLeft:
+    case kKeyRight:
+    case kKeyUp:
+    case kKeyDown: return KeyMoment::PressAndRepeat;
+    case kKeyEnter:
+    case kKeySpace: return KeyMoment::Press;
+    default: return KeyMoment::Release;
     }
 }
 
@@ -69,7 +87,9 @@ public:
                 if (isFullscreenToggle(e.key.keysym)) {
                     if (!e.key.repeat) toggleFullscreen();
                     toggleKey_ = e.key.keysym.sym;  // its release is not a key press for the game
+                    break;
                 }
+                onKeyDown(e.key);
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.windowID == SDL_GetWindowID(window_)) open = onWindowEvent(e.window.event) && open;
@@ -94,12 +114,14 @@ public:
                     toggleKey_ = 0;
                     break;
                 }
-                Director::instance().keyReleased(keyCodeFor(e.key.keysym.sym));
+                if (momentFor(keyCodeFor(e.key.keysym.sym)) == KeyMoment::Release)
+                    Director::instance().keyReleased(keyCodeFor(e.key.keysym.sym));
                 break;
             default: controllers_.handle(e); break;  // game controllers
             }
         }
         controllers_.update();  // game controllers: read, and repeats sent
+        returnToPlace();
         if (reshowDue_ && open) reshow();
         return open;
     }
@@ -157,6 +179,13 @@ private:
         SDL_PushEvent(&e);
     }
 
+    void onKeyDown(const SDL_KeyboardEvent& key) {
+        const int code = keyCodeFor(key.keysym.sym);
+        const KeyMoment moment = momentFor(code);
+        if (moment == KeyMoment::PressAndRepeat || (moment == KeyMoment::Press && !key.repeat))
+            Director::instance().keyReleased(code);
+    }
+
     static bool isFullscreenToggle(const SDL_Keysym& key) {
         bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
         return key.sym == SDLK_F11 || (enter && (key.mod & KMOD_ALT));
@@ -165,22 +194,76 @@ private:
     // Full screen keeps the canvas: the letterbox grows around it.
     void toggleFullscreen() {
         bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-        if (!full) SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+        if (!full) {
+            SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+            position(windowedX_, windowedY_);
+        }
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        // SDL now takes the window for the screen's size; where no window
+        // manager will make it so, the window covers the screen itself, or
+        // stays as it is, with a layout for the size it really has.
+        if (!full && !windowManagerDoesFullscreen(window_) && !coverDisplay()) {
+            SDL_SetWindowFullscreen(window_, 0);
+            full = true;
+        }
         // With no window manager to restore it, the window would keep the
         // screen's size; with one, this asks for what it restores anyway.
-        if (full && windowedW_ > 0 && windowedH_ > 0) SDL_SetWindowSize(window_, windowedW_, windowedH_);
+        if (full && windowedW_ > 0 && windowedH_ > 0) {
+            SDL_SetWindowSize(window_, windowedW_, windowedH_);
+            // Some window managers restore the place SDL moved the window
+            // to for full screen: once the window is back, it goes back.
+            placeTries_ = 0;
+            nextPlaceCheck_ = 0;
+            placeUntil_ = SDL_GetTicks64() + kPlaceForMs;  // looked after from the next pollEvents on
+        }
         applyMinimumSize();
         // Without a window manager no size event may follow the change.
         reshowDue_ = true;
         Director::instance().invalidateFrame();
     }
 
+    // Moves the window back to its place before full screen, once its size
+    // is back, and keeps it there for a moment: a window manager may restore
+    // a place of its own after the move. Some put the window's corner, not
+    // its inside, where asked: what a move misses by, the next corrects.
+    void returnToPlace() {
+        const Uint64 now = SDL_GetTicks64();
+        if (now > placeUntil_) {  // also when nothing is to be done
+            placeUntil_ = 0;
+            return;
+        }
+        int w = 0, h = 0, x = 0, y = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) || w != windowedW_ || h != windowedH_) return;
+        if (now < nextPlaceCheck_ || placeTries_ >= kPlaceTries) return;
+        nextPlaceCheck_ = now + kPlaceCheckMs;
+        position(x, y);
+        if (x == windowedX_ && y == windowedY_) return;
+        if (placeTries_++ == 0) {
+            askedX_ = windowedX_;
+            askedY_ = windowedY_;
+        } else {
+            askedX_ += windowedX_ - x;
+            askedY_ += windowedY_ - y;
+        }
+        if (!moveWindowTo(window_, askedX_, askedY_)) SDL_SetWindowPosition(window_, askedX_, askedY_);
+    }
+
+    void position(int& x, int& y) const {
+        if (!rootPosition(window_, x, y)) SDL_GetWindowPosition(window_, &x, &y);
+    }
+
+    bool coverDisplay() {
+        SDL_Rect bounds;
+        const int display = SDL_GetWindowDisplayIndex(window_);
+        return display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0 && coverBounds(window_, bounds);
+    }
+
     bool onWindowEvent(Uint8 event) {
         switch (event) {
         case SDL_WINDOWEVENT_CLOSE: return false;
         // The window system may have thrown the pixels away.
-        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_EXPOSED: reshowDue_ = true; break;
         case SDL_WINDOWEVENT_MOVED: reshowDue_ = true; break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             reshowDue_ = true;
@@ -219,8 +302,12 @@ private:
     std::unique_ptr<WindowCanvas> canvas_;
     std::function<void()> onBackground_, onForeground_;
     bool minimized_ = false, focusLost_ = false, touching_ = false, reshowDue_ = false;
+    static constexpr int kPlaceTries = 4;
+    static constexpr Uint64 kPlaceForMs = 3000, kPlaceCheckMs = 150;
+    int placeTries_ = 0, askedX_ = 0, askedY_ = 0;
+    Uint64 placeUntil_ = 0, nextPlaceCheck_ = 0;  // while returning to the place before full screen
     SDL_Keycode toggleKey_ = 0;
-    int windowedW_ = 0, windowedH_ = 0;  // before full screen
+    int windowedW_ = 0, windowedH_ = 0, windowedX_ = 0, windowedY_ = 0;  // before full screen
     GameControllers controllers_;  // game controllers: opened with the window, closed with it
 };
 
@@ -268,6 +355,18 @@ bool hasRenderNode() {
     return any;
 }
 
+// A task bar's picture of the game; a broken one leaves the window without.
+void setIcon(SDL_Window* window, const WindowConfig& config) {
+    if (!config.iconPng || config.iconPngSize == 0) return;
+    std::optional<Image> icon = decodeImage(config.iconPng, config.iconPngSize);
+    if (!icon || icon->empty()) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon->rgba.data(), icon->width, icon->height, 32,
+                                                              icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
 enum class Choice { Memory, Renderer, AskTheRenderer };
 
 // Decided before any renderer is made where that is possible: a GL context
@@ -305,6 +404,7 @@ std::unique_ptr<View> makeWindowView(const WindowConfig& config) {
     SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           windowW, windowH, flags);
     if (!window) return nullptr;
+    setIcon(window, config);
     const Choice choice = chooseDrawing(config);
     SDL_Renderer* sdl = choice == Choice::Memory ? nullptr : createRenderer(window, config.vsync);
     if (choice == Choice::Memory || (sdl && choice == Choice::AskTheRenderer && rastersInSoftware(sdl))) {

@@ -93,9 +93,12 @@ public:
         flushStdout();
         // The printed lines stay the fallback when there is no notification service.
         const bool copied = out_.copyText(text);
+        const bool kept = !out_.clipboardOutlivesGame || out_.clipboardOutlivesGame();
         std::string body = saved ? "Screenshot saved to " + image.string() + "." : "The screenshot could not be saved.";
-        body += copied ? " The message is on the clipboard." : " The message is in " + message.string() + ".";
+        body += copied ? (kept ? " The message is on the clipboard." : " The message is on the clipboard while the game is open.")
+                       : " The message is in " + message.string() + ".";
         out_.notify("Result shared", body);
+        if (out_.onShared) out_.onShared({saved, saved ? image.string() : "", message.string(), copied});
     }
 
     void showLocalNotification(const std::string& message, const std::string& key, int seconds, int id) override {
@@ -123,6 +126,7 @@ private:
         std::printf("Store page: %s\n", url.c_str());
         flushStdout();
         out_.openAddress(url);
+        if (out_.onStorePage) out_.onStorePage(url);
     }
 
     std::string dataDir_;

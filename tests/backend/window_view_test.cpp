@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/director.h"
@@ -173,11 +175,53 @@ TEST_F(WindowViewTest, KeysBecomeEngineCodes) {
     };
     std::vector<int> expected;
     for (const auto& [sdl, code] : cases) {
+        pushKey(SDL_KEYDOWN, sdl);
         pushKeyUp(sdl);
         expected.push_back(code);
     }
     poll();
     EXPECT_EQ(keys, expected);
+}
+
+// A held key as the keyboard sends it: the press, its repeats, the release.
+// What reaches the game after each of the three, and that a held or repeated
+// key is never taken for more taps than it is.
+TEST_F(WindowViewTest, HeldKeysActOnThePressAndArrowsRepeat) {
+    using engine::kKeyBack;
+    struct Case {
+        const char* what;
+        SDL_Keycode key;
+        int repeats;
+        std::vector<int> afterPress, afterRepeats, afterRelease;
+    } cases[] = {
+        {"Right held: one step on the press, one a repeat", SDLK_RIGHT, 3, {engine::kKeyRight},
+         std::vector<int>(4, engine::kKeyRight), std::vector<int>(4, engine::kKeyRight)},
+        {"Down tapped", SDLK_DOWN, 0, {engine::kKeyDown}, {engine::kKeyDown}, {engine::kKeyDown}},
+        {"Enter held: one tap, on the press", SDLK_RETURN, 5, {engine::kKeyEnter}, {engine::kKeyEnter},
+         {engine::kKeyEnter}},
+        {"keypad Enter held", SDLK_KP_ENTER, 2, {engine::kKeyEnter}, {engine::kKeyEnter}, {engine::kKeyEnter}},
+        {"Space held", SDLK_SPACE, 4, {engine::kKeySpace}, {engine::kKeySpace}, {engine::kKeySpace}},
+        {"Escape held: back on the release, once", SDLK_ESCAPE, 3, {}, {}, {kKeyBack}},
+        {"Backspace held", SDLK_BACKSPACE, 2, {}, {}, {engine::kKeyBackspace}},
+    };
+    for (const auto& c : cases) {
+        keys.clear();
+        pushKey(SDL_KEYDOWN, c.key);
+        poll();
+        EXPECT_EQ(keys, c.afterPress) << c.what;
+        for (int i = 0; i < c.repeats; ++i) pushKey(SDL_KEYDOWN, c.key, KMOD_NONE, true);
+        poll();
+        EXPECT_EQ(keys, c.afterRepeats) << c.what;
+        pushKeyUp(c.key);
+        poll();
+        EXPECT_EQ(keys, c.afterRelease) << c.what;
+    }
+    // A release whose press went to another window is no tap.
+    keys.clear();
+    pushKeyUp(SDLK_RETURN);
+    pushKeyUp(SDLK_RIGHT);
+    poll();
+    EXPECT_EQ(keys, std::vector<int>{});
 }
 
 TEST_F(WindowViewTest, MinimiseAndRestoreAreBackgroundAndForeground) {
@@ -258,6 +302,8 @@ TEST_F(WindowViewTest, TheCanvasIsNineBySixteenWhateverTheWindow) {
         {"square", 600, 600, 600, 600, 338, 600},
         {"wide", 1280, 720, 1280, 720, 405, 720},
         {"tall and thin", 300, 1000, 300, 1000, 300, 533},
+        {"a little taller than 9:16", 600, 1100, 600, 1100, 600, 1067},
+        {"a little wider than 9:16", 620, 1100, 620, 1100, 619, 1100},
         {"below the minimum", 90, 160, engine::backend::kMinWindowWidth, engine::backend::kMinWindowHeight,
          engine::backend::kMinWindowWidth, engine::backend::kMinWindowHeight},
     };
@@ -306,6 +352,17 @@ TEST_F(WindowViewTest, PostedTasksWakeTheWaitingLoop) {
             << (replaced ? "after the view was replaced" : "first view");
         director.step(1.0 / 60);
     }
+}
+
+// Only X11 drops the clipboard with its owner; elsewhere a copied text is
+// the desktop's to keep, whatever DISPLAY says.
+TEST_F(WindowViewTest, OnlyX11LosesTheClipboardWithTheGame) {
+    const char* was = std::getenv("DISPLAY");
+    const std::string saved = was ? was : "";
+    setenv("DISPLAY", "/nowhere/brindlecap:0", 1);
+    EXPECT_TRUE(engine::backend::clipboardOutlivesGame());
+    if (was) setenv("DISPLAY", saved.c_str(), 1);
+    else unsetenv("DISPLAY");
 }
 
 TEST_F(WindowViewTest, QuitAndCloseEndTheLoop) {
@@ -468,3 +525,22 @@ TEST_F(RendererWindowViewTest, APausedWindowDrawsNothingNewWhenTheWindowSystemAs
     }
     EXPECT_EQ(director.framesDrawn(), drawn);
 }
+
+namespace {
+
+// A start that works keeps XRandR's screen list (the retry without it is for
+// a start that failed); checked in a process of its own, before any video.
+TEST(DisplayVideo, AStartThatWorksKeepsRandr) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("DISPLAY", ":0", 1);
+            const bool up = engine::backend::initDisplayVideo();
+            const char* randr = SDL_GetHint(SDL_HINT_VIDEO_X11_XRANDR);
+            std::_Exit(up && !randr ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

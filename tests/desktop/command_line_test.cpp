@@ -33,14 +33,25 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{{"--lang", "xx"}, false, "--lang"}, Case{{"--lang"}, false, "--lang"},
                       Case{{"--window", "540x960"}, true, ""}, Case{{"--window", "0x0"}, false, "--window"},
                       Case{{"--window", "540"}, false, "--window"}, Case{{"--window", "axb"}, false, "--window"},
-                      Case{{"--window", "90x160"}, true, ""}, Case{{"--window", "90x159"}, false, "--window"},
-                      Case{{"--window", "89x160"}, false, "--window"},
+                      Case{{"--window", "180x320"}, true, ""}, Case{{"--window", "180x319"}, false, "--window"},
+                      Case{{"--window", "179x320"}, false, "--window"}, Case{{"--window", "90x160"}, false, "--window"},
+                      Case{{"--window", "16384x16384"}, true, ""}, Case{{"--window", "16385x960"}, false, "--window"},
                       Case{{"--seed", "42"}, true, ""}, Case{{"--seed", "4294967295"}, true, ""},
                       Case{{"--seed", "4294967296"}, false, "--seed"}, Case{{"--seed", "abc"}, false, "--seed"},
                       Case{{"--seed", "-3"}, false, "--seed"}, Case{{"--feed-url", "https://x.test/f.json"}, true, ""},
                       Case{{"--feed-url", "file:///etc/passwd"}, false, "--feed-url"},
                       Case{{"--data-dir", ""}, false, "--data-dir"}, Case{{"--demo"}, false, "--demo"},
                       Case{{"--frobnicate"}, false, "--frobnicate"}));
+
+// The size the window really keeps to is the one --help and the error name
+// (the manual page is made from --help).
+TEST(CommandLine, TheWindowLimitIsSaidTheSameEverywhere) {
+    const std::string range = "from 180x320 to 16384x16384";
+    EXPECT_EQ(windowSizeRange(), range);
+    EXPECT_NE(commandLineHelp().find("--window WxH       window size in points, " + range), std::string::npos)
+        << commandLineHelp();
+    EXPECT_NE(parseCommandLine({"--window", "90x160"}).error.find(range), std::string::npos);
+}
 
 TEST(CommandLine, ValuesLandInTheirFields) {
     auto r = parseCommandLine({"--lang", "zh-Hans", "--data-dir", "/tmp/d", "--window", "720x1280", "--fullscreen",

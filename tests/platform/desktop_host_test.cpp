@@ -223,6 +223,55 @@ TEST_F(DesktopHostTest, StoreIdsThatAreNotPackageNamesAreRefused) {
     EXPECT_TRUE(opened.empty());
 }
 
+// What the window is told of a share, and the notification's word on the
+// clipboard: true only while the text outlives the game, or the game runs.
+TEST_F(DesktopHostTest, SharesAndStorePagesAreToldToTheWindow) {
+    struct Case {
+        const char* what;
+        bool screenshot, clipboard, clipboardOutlives;
+        const char* clipboardWords;  // in the notification
+    } cases[] = {
+        {"all there, a clipboard manager", true, true, true, " The message is on the clipboard."},
+        {"all there, no clipboard manager", true, true, false, " The message is on the clipboard while the game is open."},
+        {"no clipboard", true, false, true, " The message is in "},
+        {"no screenshot", false, true, false, " The message is on the clipboard while the game is open."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path shot = fs::path(dir) / "screenshot.jpg";
+        if (c.screenshot) std::ofstream(shot, std::ios::binary) << "jpeg";
+        else fs::remove(shot);
+        clipboardWorks = c.clipboard;
+        std::vector<platform::ShareOutcome> told;
+        std::vector<std::string> pages;
+        platform::DesktopOutlets out;
+        out.openAddress = [](const std::string&) {};
+        out.notify = [this](const std::string& title, const std::string& body) {
+            notes.push_back(title + ": " + body);
+            return false;  // no notification daemon
+        };
+        out.copyText = [this](const std::string&) { return clipboardWorks; };
+        out.clipboardOutlivesGame = [&] { return c.clipboardOutlives; };
+        out.onShared = [&](const platform::ShareOutcome& o) { told.push_back(o); };
+        out.onStorePage = [&](const std::string& url) { pages.push_back(url); };
+        notes.clear();
+        auto h = platform::makeDesktopHost(dir, out);
+        h->tweet("msg", shot.string());
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].screenshotSaved, c.screenshot);
+        EXPECT_EQ(told[0].copied, c.clipboard);
+        EXPECT_EQ(told[0].screenshot.empty(), !c.screenshot);
+        if (c.screenshot) EXPECT_EQ(told[0].screenshot.rfind((fs::path(dir) / "shared").string(), 0), 0u);
+        EXPECT_EQ(readFile(told[0].messageFile), "msg");
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_NE(notes[0].find(c.clipboardWords), std::string::npos) << notes[0];
+        h->showOnGooglePlay();
+        EXPECT_EQ(pages, std::vector<std::string>{"https://play.google.com/store/apps/details?id=ploxa.gamekit.brindlecap"});
+        h->openGooglePlay("not a package");  // refused: nothing to tell
+        EXPECT_EQ(pages.size(), 1u);
+    }
+}
+
 TEST(StoreAddress, OnlyHttpsWithAHostIsAccepted) {
     struct Case {
         const char* url;

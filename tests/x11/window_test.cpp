@@ -3,9 +3,16 @@
 // back, and sized by a window manager. The window's own pixels are the
 // evidence: what the paused game showed before a disturbance is what it
 // must show after, and a game given the focus back moves again with no input.
+// The engine's headers come before Xlib's, whose macros would rename words in them.
+#include "engine/services.h"
+#include "engine_backend/backend.h"
+
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "x11_fixture.h"
 
@@ -26,22 +33,6 @@ public:
     using X11Case::window;
     using X11Case::x;
     Window coverWindow = 0;
-
-    // The menu's opening slide and fade are over: from now on only stars
-    // and bobbing buttons move, a few percent of the window at a time.
-    Picture settled() {
-        std::optional<Picture> before, now;
-        int calm = 0;
-        bool ok = eventually([&] {
-            before = shot();
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            now = shot();
-            calm = before && now && differingPixels(*before, *now) < long(now->pixels.size()) / 12 ? calm + 1 : 0;
-            return calm >= 2;
-        });
-        EXPECT_TRUE(ok) << "the menu never settled";
-        return now.value_or(Picture{});
-    }
 
     // A cover over most of the game's window, mapped and seen in it.
     Window cover() {
@@ -261,6 +252,179 @@ TEST_P(FullScreen, TwiceGivesTheWindowedPictureBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(X11, FullScreen, testing::Values(kDefaultDrawing, kGlDrawing), drawingName);
+
+// Without a window manager nothing answers the request for full screen:
+// whatever size the window ends at, it shows the whole canvas laid out for
+// that size, letterboxed, never a layout for the screen's size cropped to
+// the window's.
+TEST_P(FullScreen, WithoutAWindowManagerShowsTheWholeCanvasInTheWindowItHas) {
+    START_OR_RETURN(startDesktop(false));
+    START_OR_RETURN(startGame(GetParam()));
+    const Picture before = settled();
+    focusGame();
+    x->press(XK_F11);
+    std::optional<Picture> now;
+    std::optional<Geometry> g;
+    double unlike = 1;
+    const bool whole = eventually(
+        [&] {
+            g = x->geometry(window);
+            now = shot();
+            if (!g || !now) return false;
+            unlike = unlikeBlocks(*now, letterboxed(before, now->width, now->height));
+            return unlike < kLooksLike && (now->width != kWindowW || now->height != kWindowH);
+        },
+        std::chrono::seconds(10));
+    EXPECT_TRUE(whole || (g && g->width == kWindowW && g->height == kWindowH && unlike < kLooksLike))
+        << "after F11 the " << (g ? std::to_string(g->width) + "x" + std::to_string(g->height) : "?")
+        << " window is unlike the canvas in it in " << int(100 * unlike) << "% of it";
+    if (now && unlike >= kLooksLike) {
+        keepPicture(before, "before");
+        keepPicture(*now, "full");
+    }
+}
+
+// A window manager killed outright leaves its root properties behind: a
+// list of what it supported, and a check window that is gone or was
+// removed. Nothing honours full screen, and the game must not believe it.
+struct LeftoverCase {
+    const char* name;
+    bool checkLeft;  // _NET_SUPPORTING_WM_CHECK still names a window (now gone)
+};
+void PrintTo(const LeftoverCase& c, std::ostream* os) { *os << c.name; }
+
+class FullScreenAfterAWindowManager : public WindowCase, public testing::WithParamInterface<LeftoverCase> {};
+
+TEST_P(FullScreenAfterAWindowManager, ShowsTheWholeCanvas) {
+    START_OR_RETURN(startDesktop(false));
+    x->setRootProperty("_NET_SUPPORTED", XA_ATOM,
+                       {x->atomNamed("_NET_WM_STATE_FULLSCREEN"), x->atomNamed("_NET_WM_STATE")});
+    if (GetParam().checkLeft) {
+        Window gone = x->openWindow(0, 0, 10, 10, 0);
+        x->destroy(gone);
+        x->setRootProperty("_NET_SUPPORTING_WM_CHECK", XA_WINDOW, {gone});
+    }
+    START_OR_RETURN(startGame(kDefaultDrawing));
+    const Picture before = settled();
+    focusGame();
+    x->press(XK_F11);
+    double unlike = 1;
+    const bool whole = eventually(
+        [&] {
+            auto now = shot();
+            if (!now) return false;
+            unlike = unlikeBlocks(*now, letterboxed(before, now->width, now->height));
+            return unlike < kLooksLike && now->width == kScreenW;
+        },
+        std::chrono::seconds(10));
+    EXPECT_TRUE(whole) << "after F11 the window is unlike the canvas in it in " << int(100 * unlike) << "% of it";
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, FullScreenAfterAWindowManager,
+                         testing::Values(LeftoverCase{"SupportedListAndAGoneCheckWindow", true},
+                                         LeftoverCase{"SupportedListOnly", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- what the game says of the clipboard ----
+
+// Text on the clipboard outlives the game only where a clipboard manager
+// holds CLIPBOARD_MANAGER to take it over.
+class Clipboard : public WindowCase {};
+
+TEST_F(Clipboard, OutlivesTheGameOnlyWithAClipboardManager) {
+    START_OR_RETURN(startDesktop(false));
+    setenv("DISPLAY", server->display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    ASSERT_TRUE(engine::backend::initVideo(false));
+    EXPECT_FALSE(engine::backend::clipboardOutlivesGame()) << "no clipboard manager runs";
+    x->ownSelection("CLIPBOARD_MANAGER");
+    EXPECT_TRUE(engine::backend::clipboardOutlivesGame()) << "a clipboard manager runs";
+    engine::backend::shutdownVideo();
+    unsetenv("SDL_VIDEODRIVER");
+}
+
+// ---- leaving full screen puts the window back where it was ----
+
+struct PlaceCase {
+    const char* name;
+    const char* windowManager;  // "": none
+    KeySym key, modifier;
+};
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class FullScreenAndBack : public WindowCase, public testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(FullScreenAndBack, ReturnsTheWindowToItsPlace) {
+    const PlaceCase& c = GetParam();
+    START_OR_RETURN(startDesktop(*c.windowManager != 0, c.windowManager));
+    START_OR_RETURN(startGame(kDefaultDrawing));
+    // Somewhere a window manager would not choose by itself.
+    std::optional<Geometry> placed;
+    ASSERT_TRUE(eventually([&] { return (placed = x->geometry(window)) && placed->viewable; }));
+    focusGame();
+    placed = x->geometry(window);
+    ASSERT_TRUE(placed);
+    x->press(c.key, c.modifier);
+    ASSERT_TRUE(eventually([&] { return hasSize(kScreenW, kScreenH); })) << "the window never filled the screen";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    x->press(c.key, c.modifier);
+    std::optional<Geometry> back;
+    const bool returned = eventually([&] {
+        back = x->geometry(window);
+        return back && back->width == kWindowW && back->height == kWindowH && back->x == placed->x &&
+               back->y == placed->y;
+    });
+    EXPECT_TRUE(returned) << "the window was at " << placed->x << "," << placed->y << " and came back at "
+                          << (back ? std::to_string(back->x) + "," + std::to_string(back->y) + " " +
+                                         std::to_string(back->width) + "x" + std::to_string(back->height)
+                                   : std::string("?"));
+}
+
+const PlaceCase kPlaceCases[] = {
+    {"F11UnderFluxbox", "fluxbox", XK_F11, 0},
+    {"AltEnterUnderFluxbox", "fluxbox", XK_Return, XK_Alt_L},
+    {"F11UnderOpenbox", "openbox", XK_F11, 0},
+    {"F11WithoutAWindowManager", "", XK_F11, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(X11, FullScreenAndBack, testing::ValuesIn(kPlaceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the icon a task bar shows ----
+
+// The package's icon, pixel for pixel (alpha kept, colours where it is not
+// transparent), under a window manager (which may read it once mapped) and
+// without one.
+class Icon : public WindowCase, public testing::WithParamInterface<bool> {};
+
+TEST_P(Icon, IsTheGamesOwn) {
+    START_OR_RETURN(startDesktop(GetParam()));
+    START_OR_RETURN(startGame(kDefaultDrawing));
+    std::ifstream in(BRINDLE_ICON_PNG, std::ios::binary);
+    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), {});
+    const auto expected = engine::decodeImage(png.data(), png.size());
+    ASSERT_TRUE(expected) << "cannot read " << BRINDLE_ICON_PNG;
+    const std::vector<unsigned long> icon = x->icon(window);
+    ASSERT_GE(icon.size(), 2u) << "the window has no _NET_WM_ICON";
+    ASSERT_EQ(icon[0], unsigned(expected->width));
+    ASSERT_EQ(icon[1], unsigned(expected->height));
+    ASSERT_GE(icon.size(), 2 + size_t(expected->width) * size_t(expected->height));
+    long unlike = 0;
+    for (size_t i = 0; i < size_t(expected->width) * size_t(expected->height); ++i) {
+        const unsigned long argb = icon[2 + i];
+        const uint8_t* rgba = &expected->rgba[4 * i];
+        const int a = int(argb >> 24) & 0xFF;
+        bool same = std::abs(a - rgba[3]) <= 1;
+        if (rgba[3] > 0)
+            same = same && std::abs(int(argb >> 16 & 0xFF) - rgba[0]) <= 2 &&
+                   std::abs(int(argb >> 8 & 0xFF) - rgba[1]) <= 2 && std::abs(int(argb & 0xFF) - rgba[2]) <= 2;
+        unlike += !same;
+    }
+    EXPECT_EQ(unlike, 0) << "pixels of the window's icon unlike the package's";
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, Icon, testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "UnderOpenbox" : "WithoutAWindowManager"); });
 
 // ---- the smallest window ----
 

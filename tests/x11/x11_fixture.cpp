@@ -21,16 +21,19 @@ X11Case::~X11Case() {
     x.reset();
 }
 
-void X11Case::startDesktop(bool windowManager) {
+void X11Case::startDesktop(bool windowManager, const char* windowManagerProgram) {
     if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (tools/deps.sh --test installs it)";
-    if (windowManager && !onPath("openbox")) GTEST_SKIP() << "openbox is not installed (tools/deps.sh --test installs it)";
+    if (windowManager && !onPath(windowManagerProgram))
+        GTEST_SKIP() << windowManagerProgram << " is not installed (tools/deps.sh --test installs it)";
     server = std::make_unique<XServer>(kScreenW, kScreenH);
     ASSERT_TRUE(server->running()) << "Xvfb did not start";
     x = std::make_unique<XClient>(server->display());
     ASSERT_TRUE(x->connected()) << "cannot connect to " << server->display();
     if (windowManager) {
-        wm = std::make_unique<WindowManager>(server->display());
-        ASSERT_TRUE(wm->running()) << "openbox did not take the screen";
+        const auto home = dir.path() / "home";
+        std::filesystem::create_directories(home);
+        wm = std::make_unique<WindowManager>(server->display(), windowManagerProgram, home.string());
+        ASSERT_TRUE(wm->running()) << windowManagerProgram << " did not take the screen";
     }
     // Away from where the game's window goes: entering it is an event that
     // would wake the game where nothing else does.
@@ -76,6 +79,20 @@ void X11Case::startGame(const Drawing& drawing) {
 }
 
 std::optional<Picture> X11Case::shot() { return x->capture(window); }
+
+Picture X11Case::settled() {
+    std::optional<Picture> before, now;
+    int calm = 0;
+    bool ok = eventually([&] {
+        before = shot();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        now = shot();
+        calm = before && now && differingPixels(*before, *now) < long(now->pixels.size()) / 12 ? calm + 1 : 0;
+        return calm >= 2;
+    });
+    EXPECT_TRUE(ok) << "the menu never settled";
+    return now.value_or(Picture{});
+}
 
 std::optional<Picture> X11Case::stillWithin(std::chrono::milliseconds limit) {
     std::optional<Picture> last;

@@ -38,11 +38,14 @@ constexpr int kSeededLevel = 17;
 class X11Case : public testing::Test {
 protected:
     ~X11Case() override;
-    // Skips when Xvfb, or openbox when asked for, is not installed.
-    void startDesktop(bool windowManager);
+    // Skips when Xvfb, or the window manager asked for, is not installed.
+    void startDesktop(bool windowManager, const char* windowManagerProgram = "openbox");
     // Starts the game and waits for its window to show a picture.
     void startGame(const Drawing& drawing);
     std::optional<Picture> shot();
+    // The menu's opening slide and fade are over: from now on only stars
+    // and bobbing buttons move, a few percent of the window at a time.
+    Picture settled();
     // The window's picture once it stops changing; fails the test when it
     // never does.
     Picture still();

@@ -1,5 +1,6 @@
 #include "x_session.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 #include <unistd.h>
@@ -132,8 +133,9 @@ void XServer::end(int signal) {
     }
 }
 
-WindowManager::WindowManager(const std::string& display)
-    : process_({"/bin/sh", "-c", "exec openbox --sm-disable"}, {"DISPLAY=" + display}, "/dev/null") {
+WindowManager::WindowManager(const std::string& display, const std::string& program, const std::string& home)
+    : process_({"/bin/sh", "-c", program == "openbox" ? "exec openbox --sm-disable" : "exec " + program},
+               {"DISPLAY=" + display, "HOME=" + home}, "/dev/null") {
     if (!process_.started()) return;
     XClient probe(display);
     running_ = probe.connected() && eventually([&] { return probe.windowManagerRunning(); });
@@ -293,6 +295,20 @@ void XClient::setRootColor(uint32_t color) {
     XSync(display_, False);
 }
 
+void XClient::setRootProperty(const char* name, Atom type, const std::vector<unsigned long>& values) {
+    // Format 32 goes as longs.
+    XChangeProperty(display_, DefaultRootWindow(display_), atom(name), type, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values.data()), int(values.size()));
+    XSync(display_, False);
+}
+
+Window XClient::ownSelection(const char* name) {
+    Window w = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display_, atom(name), w, CurrentTime);
+    XSync(display_, False);
+    return w;
+}
+
 void XClient::movePointer(int x, int y) {
     XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
     XSync(display_, False);
@@ -327,10 +343,46 @@ Window XClient::focused() {
     return w;
 }
 
-void XClient::press(KeySym key) {
+void XClient::press(KeySym key, KeySym modifier) {
     KeyCode code = XKeysymToKeycode(display_, key);
+    KeyCode mod = modifier ? XKeysymToKeycode(display_, modifier) : 0;
+    if (mod) XTestFakeKeyEvent(display_, mod, True, CurrentTime);
     XTestFakeKeyEvent(display_, code, True, CurrentTime);
     XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    if (mod) XTestFakeKeyEvent(display_, mod, False, CurrentTime);
+    XSync(display_, False);
+}
+
+std::vector<unsigned long> XClient::icon(Window w) {
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> out;
+    if (XGetWindowProperty(display_, w, atom("_NET_WM_ICON"), 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32) {
+        // Format 32 comes as longs.
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        out.assign(values, values + count);
+    }
+    if (data) XFree(data);
+    return out;
+}
+
+void XClient::keyDown(KeySym key) {
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
+    XSync(display_, False);
+}
+
+void XClient::keyUp(KeySym key) {
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, CurrentTime);
+    XSync(display_, False);
+}
+
+void XClient::setAutoRepeat(std::chrono::milliseconds delay, std::chrono::milliseconds interval) {
+    XAutoRepeatOn(display_);
+    XkbSetAutoRepeatRate(display_, XkbUseCoreKbd, unsigned(delay.count()), unsigned(interval.count()));
     XSync(display_, False);
 }
 

@@ -73,7 +73,8 @@ private:
 
 class WindowManager {
 public:
-    explicit WindowManager(const std::string& display);
+    // program: openbox or fluxbox, whose settings go to home.
+    WindowManager(const std::string& display, const std::string& program = "openbox", const std::string& home = "/tmp");
     bool running() const { return running_; }
 
 private:
@@ -104,6 +105,8 @@ public:
     // viewable or not wholly on the screen.
     std::optional<Picture> capture(Window w);
     std::optional<XSizeHints> normalHints(Window w);
+    // _NET_WM_ICON as set: width, height, then ARGB pixels, repeated per size.
+    std::vector<unsigned long> icon(Window w);
 
     // A top-level window of one colour at x, y, placed there even under a
     // window manager, and mapped.
@@ -113,6 +116,12 @@ public:
     void destroy(Window w);
     void resize(Window w, int width, int height);
     void setRootColor(uint32_t color);
+    // A property on the root window, as a window manager leaves it.
+    void setRootProperty(const char* name, Atom type, const std::vector<unsigned long>& values);
+    Atom atomNamed(const char* name) { return atom(name); }
+    // Takes the selection with a window of its own, as a clipboard manager
+    // takes CLIPBOARD_MANAGER; returns that window.
+    Window ownSelection(const char* name);
     void movePointer(int x, int y);
     // A click's focus without a window manager.
     void focus(Window w);
@@ -121,7 +130,14 @@ public:
     void iconify(Window w);
     // The window holding the keyboard focus.
     Window focused();
-    void press(KeySym key);
+    // A tap of key, with modifier held around it when one is given.
+    void press(KeySym key, KeySym modifier = 0);
+    // A key held down until release: the server repeats it meanwhile as
+    // its keyboard's autorepeat says.
+    void keyDown(KeySym key);
+    void keyUp(KeySym key);
+    // The keyboard's autorepeat: the first repeat after delay, then one every interval.
+    void setAutoRepeat(std::chrono::milliseconds delay, std::chrono::milliseconds interval);
 
 private:
     Atom atom(const char* name);

@@ -8,8 +8,15 @@
 
 #include "engine/services.h"
 
+// --window's bounds: the smallest window the game lays out (it must match
+// the window's own minimum) and a side no screen has.
+constexpr int kWindowMinWidth = 180, kWindowMinHeight = 320, kWindowMaxSide = 16384;
+// "from 180x320 to 16384x16384", as --help and --window's error say it.
+std::string windowSizeRange();
+
 struct CommandLine {
     bool help = false, version = false, fullscreen = false, mute = false, listReminders = false;
+    bool verbose = false;  // the program's debug lines on stderr
     std::optional<engine::Language> language;
     std::string dataDir;          // "" = the default location
     int windowWidth = 0, windowHeight = 0;
@@ -25,6 +32,9 @@ struct CommandLineResult {
 };
 
 CommandLineResult parseCommandLine(const std::vector<std::string>& args);
+// Debug lines are written when --verbose is given or BRINDLECAP_VERBOSE is
+// set to anything but "" or "0".
+bool verboseWanted(const CommandLine& options);
 std::string commandLineHelp();
 // $XDG_DATA_HOME/brindlecap, else ~/.local/share/brindlecap (the home from
 // $HOME or the password database); "" when there is no home to name.

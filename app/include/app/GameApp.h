@@ -30,9 +30,12 @@ namespace engine { class FocusNavigator; }
 // The keyboard focus the arrow keys move (what tests and the demo read).
 engine::FocusNavigator& keyboardFocus();
 
-// The library-load step: one debug line, then a new GameApp in the
-// process-wide owner (an earlier one is destroyed after the swap).
+// The library-load step: one debug line (when debug lines are on), then a
+// new GameApp in the process-wide owner (an earlier one is destroyed after
+// the swap).
 void brindlecapLibraryLoad();
+// Off until a caller asks for the program's debug lines.
+void setDebugLines(bool on);
 GameApp* brindlecapApp();
 // Destroys the application object (process exit, tests).
 void brindlecapUnload();

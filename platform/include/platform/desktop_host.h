@@ -55,10 +55,25 @@ bool showDesktopNotification(const std::string& title, const std::string& body);
 std::string reachableUserUnitDir();
 
 // How the host reaches the player; empty members take the defaults.
+// What a share did, for the window to say in the game's language.
+struct ShareOutcome {
+    bool screenshotSaved = false;
+    std::string screenshot;   // where it went, when saved
+    std::string messageFile;  // the message's own copy
+    bool copied = false;      // the message is on the clipboard
+};
+
 struct DesktopOutlets {
     AddressOpener openAddress;                                                 // openInBrowser
     std::function<bool(const std::string& title, const std::string& body)> notify;  // showDesktopNotification
     std::function<bool(const std::string& text)> copyText;                    // engine::setClipboardText
+    // Whether a copied text stays on the clipboard once the game has closed
+    // (X11 drops it with its owner unless a clipboard manager holds it); none: it does.
+    std::function<bool()> clipboardOutlivesGame;
+    // On-screen word of a share and of a store page asked for, whatever the
+    // desktop shows besides; none: the terminal's lines only.
+    std::function<void(const ShareOutcome&)> onShared;
+    std::function<void(const std::string& url)> onStorePage;
     // Reminders also become systemd user timers with their units here; ""
     // keeps them in the reminders file only.
     std::string timerUnitDir;

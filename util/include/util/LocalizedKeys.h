@@ -58,6 +58,13 @@ inline constexpr LocalizedKey kLocalizedKeys[] = {
     {"NotificationMessage04", true, "ii", true},
     {"NotificationMessage05", true, "i", true},
     {"NotificationMessage06", true, "", false},
+    // The window's word after a share and when a store page is asked for.
+    {"NoticeShareSaved", false, "s", true},
+    {"NoticeShareNotSaved", false, "", false},
+    {"NoticeShareClipboard", false, "", false},
+    {"NoticeShareClipboardWhileOpen", false, "", false},
+    {"NoticeShareMessageFile", false, "s", true},
+    {"NoticeStorePage", false, "s", true},
     {"MoreApp2App", true, "", false},
     // The window's notices when a save does not land, or the store cannot
     // be made at all.

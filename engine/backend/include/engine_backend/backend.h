@@ -34,6 +34,10 @@ struct WindowConfig {
     // Called from pollEvents when the window is minimised or loses the
     // focus, and when it is back and focused; either may be empty.
     std::function<void()> onBackground, onForeground;
+    // The window's icon for task bars and switchers: PNG bytes that outlive
+    // the window; none: the window system's own.
+    const uint8_t* iconPng = nullptr;
+    size_t iconPngSize = 0;
 };
 
 // Initialises SDL's video and event subsystems. headless picks SDL's
@@ -44,6 +48,12 @@ bool initVideo(bool headless);
 // Also makes SIGINT and SIGTERM (and SIGHUP, unless ignored) a quit the
 // loop sees in any state, paused or not.
 bool initDisplayVideo();
+// SDL's own words for why initDisplayVideo found no display; "" when it
+// found no driver to try.
+std::string videoFailureReason();
+// Whether text put on the clipboard stays there after the game closes: on
+// X11 only while a clipboard manager runs to take it over.
+bool clipboardOutlivesGame();
 // The signal that asked the program to quit; 0 when none did.
 int quitSignal();
 // When the connection to the X display breaks, lastWords runs (close what
