@@ -116,9 +116,9 @@ void warmPictures(void*) {
 }
 
 void makeCanvas(void*) {
-    auto view = web::makeCanvasView({kCanvasWidth, kCanvasHeight});
+    auto view = web::makeCanvasView({kCanvasWidth, kCanvasHeight}, LocalizedString("WebPicturePaused", ""));
     if (!view) {
-        web::showPageError("This browser cannot show the game: WebGL is not available.");
+        web::showPageError(LocalizedString("WebNoWebGL", "This browser cannot show the game: WebGL is not available."));
         return;
     }
     engine::Director::instance().setView(std::move(view));
