@@ -262,5 +262,61 @@ class PageLanguageTest(SiteTest):
         self.browser.console_errors.clear()
 
 
+class ZoomTest(SiteTest):
+    """A phone page pinch-zoomed to twice its size, looking at a part of it:
+    a finger lands at screen points, which the zoom maps to page points."""
+    ZOOM = 2.0
+
+    def zoom_on(self, point):
+        """A pinch zoom centred on the game point; returns where a finger
+        goes for it (DevTools places one in CSS pixels from the zoomed
+        view's corner, the view panned within the page)."""
+        x, y = self.game.to_css(point)
+        self.browser.send("Input.synthesizePinchGesture", x=x, y=y, scaleFactor=self.ZOOM, relativeSpeed=400)
+        self.browser.wait_for(f"Math.abs(visualViewport.scale - {self.ZOOM}) < 0.05", 10)
+        self.browser.pump(0.3)
+        left, top = self.browser.js("[visualViewport.pageLeft, visualViewport.pageTop]")
+        self.assertGreater(left + top, 0, "the zoom did not pan the view")
+        return x - left, y - top
+
+    def test_a_tap_on_a_zoomed_page_turns_the_card_under_the_finger(self):
+        self.load()
+        self.game.open_screen("btn_position.png", "PlayPosition")
+        s = self.game.wait_until(lambda s: len(s.get("pictures", [])) == 16, 10, "the cards")
+        box = self.game.canvas_box()
+        # A card off the page's centre, so an unzoomed mapping misses it.
+        card = 5
+        at = self.zoom_on(s["cells"][card])
+        self.assertEqual(self.game.canvas_box(), box)
+        for _ in range(20):
+            self.browser.tap(*at)
+            try:
+                s = self.game.wait_until(lambda s: any(v != 0 for v in s["cardStates"]), 0.5, "a card to turn")
+                break
+            except TimeoutError:
+                pass
+        self.assertEqual([c for c, v in enumerate(s["cardStates"]) if v != 0], [card])
+
+    def test_the_focus_ring_stays_on_its_control_when_the_page_is_zoomed(self):
+        self.load()
+        self.game.open_screen("btn_order.png", "PlayOrder")
+        self.game.wait_until(lambda s: s.get("gameState") == 1, 30, "the Order board to take taps")
+        self.browser.key("ArrowDown", "ArrowDown", 40)
+        before = self.game.wait_until(lambda s: s.get("focused") and s["focused"]["ring"], 5, "the ring")
+        self.browser.pump(0.5)
+        box = self.game.canvas_box()
+        size = self.browser.js("[document.getElementById('canvas').width, document.getElementById('canvas').height]")
+        picture = self.browser.js("document.getElementById('canvas').toDataURL()")
+        self.zoom_on(before["focused"]["at"])
+        # A resize while zoomed (a rotation and back, a toolbar) lays out by the page, not by what is in view.
+        self.browser.js("window.dispatchEvent(new Event('resize'))")
+        self.browser.pump(0.5)
+        after = self.game.state()
+        self.assertEqual(after["focused"], before["focused"])
+        self.assertEqual(self.game.canvas_box(), box)
+        self.assertEqual(self.browser.js("[document.getElementById('canvas').width, document.getElementById('canvas').height]"), size)
+        self.assertEqual(self.browser.js("document.getElementById('canvas').toDataURL()"), picture)
+
+
 if __name__ == "__main__":
     unittest.main()
