@@ -116,7 +116,9 @@ void warmPictures(void*) {
 }
 
 void makeCanvas(void*) {
-    auto view = web::makeCanvasView({kCanvasWidth, kCanvasHeight}, LocalizedString("WebPicturePaused", ""));
+    auto view = web::makeCanvasView(
+        {kCanvasWidth, kCanvasHeight},
+        LocalizedString("WebPicturePaused", "The game is paused: the browser took its picture away. Reload the page to go on."));
     if (!view) {
         web::showPageError(LocalizedString("WebNoWebGL", "This browser cannot show the game: WebGL is not available."));
         return;

@@ -306,11 +306,7 @@ std::unique_ptr<View> makeCanvasView(Size points, const std::string& pausedLine)
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attrs);
     if (context <= 0) return nullptr;
     emscripten_webgl_make_context_current(context);
-    auto view = std::make_unique<CanvasView>(
-        context, points,
-        pausedLine.empty() || pausedLine.find('\0') != std::string::npos
-            ? "The game is paused: the browser took its picture away. Reload the page to go on."
-            : pausedLine);
+    auto view = std::make_unique<CanvasView>(context, points, pausedLine);
     if (!view->ready()) return nullptr;
     view->listen();
     return view;
