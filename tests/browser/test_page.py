@@ -68,29 +68,31 @@ def pack_files(loader_js, data_path):
     return {e["filename"]: data[e["start"]:e["end"]] for e in json.loads(meta)["files"]}
 
 
-def repack(files, marker, data_path, loader_js, work):
-    """Packs files plus an empty marker file as the build's packer does."""
+def repack(files, marker, data_path, loader_js, work, marker_size=0):
+    """Packs files plus a marker file as the build's packer does."""
     tree = tempfile.mkdtemp(dir=work)
     args = []
-    for name, body in sorted(dict(files, **{f"/assets/{marker}": b""}).items()):
+    for name, body in sorted(dict(files, **{f"/assets/{marker}": b"." * marker_size}).items()):
         path = os.path.join(tree, name.lstrip("/"))
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(body)
         args += ["--preload", f"{path}@{name}"]
     subprocess.run(["python3", PACKER, data_path, *args, f"--js-output={loader_js}", "--no-node"],
-                   check=True, stdout=subprocess.DEVNULL, cwd=work)
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=work)
 
 
-def make_build(site, out, build, work, loader_names=None):
+def make_build(site, out, build, work, loader_names=None, marker_size=0):
     """A copy of the built site whose two packs each carry a marker of
-    `build`, with its own loader and service worker cache name, as a real
-    rebuild of changed assets would make. loader_names: the build whose
-    second pack the loader is made for (a broken deploy), else its own."""
+    `build` (marker_size bytes), with its own loader and service worker
+    cache name, as a real rebuild of changed assets would make.
+    loader_names: the build whose second pack the loader is made for (a
+    broken deploy), else its own."""
     shutil.copytree(site, out)
     for pack, marker in (("menu", "first-pack-"), ("assets", "rest-pack-")):
         files = pack_files(os.path.join(site, f"{pack}_loader.js"), os.path.join(site, f"{pack}.data"))
-        repack(files, marker + build, os.path.join(out, f"{pack}.data"), os.path.join(out, f"{pack}_loader.js"), work)
+        repack(files, marker + build, os.path.join(out, f"{pack}.data"), os.path.join(out, f"{pack}_loader.js"), work,
+               marker_size)
     if os.path.exists(LOADER_TEMPLATE):
         source = out if loader_names is None else loader_names
         subprocess.run(["cmake", f"-DSITE={source}", f"-DTEMPLATE={LOADER_TEMPLATE}", "-P", LOADER_SCRIPT],
@@ -181,20 +183,34 @@ class NewBuildTest(unittest.TestCase):
         self.assertEqual(markers, {"first": ["B"], "rest": ["B"]})
 
     def test_a_broken_deploy_starts_the_page_again_once_and_then_says_so(self):
-        # C's loader names B's second pack, which C does not have.
+        # C's loader names B's second pack, which C does not have; D is A
+        # with the data of a pack that is not A's (a copy cut short, or half
+        # of a deploy).
         broken = os.path.join(self.work, "C")
         make_build(site_dir(), broken, "C", self.work, loader_names=self.builds["B"])
-        self.open_held()
-        deploy(broken, self.live)
-        self.browser.js("window.brindleReleaseRest()")
-        self.browser.wait_for("document.getElementById('status').textContent.includes('new version')", 60)
-        self.browser.pump(2.0)
-        loads = [p for m, p in self.browser.events if m == "Page.frameNavigated" and not p["frame"].get("parentId")]
-        # The first load; once again for C, which A's page took it for; once
-        # for the pack C's loader names, which is not there either; no loop.
-        self.assertEqual([p["frame"]["url"] for p in loads], [self.url()] * 3)
-        self.assertFalse(self.browser.js("Module.brindleRestLoaded"))
-        self.assertEqual(self.browser.js(MARKERS)["rest"], [])
+        torn = os.path.join(self.work, "D")
+        make_build(site_dir(), os.path.join(self.work, "E"), "E", self.work, marker_size=4096)
+        shutil.copytree(self.builds["A"], torn)
+        shutil.copy(os.path.join(self.work, "E", "assets.data"), os.path.join(torn, "assets.data"))
+        # Loads: the first; once more for the new build; once for C's own
+        # pack, which is not there either (D is A again: no more); no loop.
+        for deployed, loads in ((broken, 3), (torn, 2)):
+            with self.subTest(deployed=os.path.basename(deployed)):
+                deploy(self.builds["A"], self.live)
+                # A tab of its own: nothing kept from the row before.
+                self.browser.close()
+                self.browser = Browser(**PHONE)
+                self.addCleanup(self.browser.close)
+                self.game = Game(self.browser)
+                self.open_held()
+                deploy(deployed, self.live)
+                self.browser.js("window.brindleReleaseRest()")
+                self.browser.wait_for("document.getElementById('status').textContent.includes('new version')", 60)
+                self.browser.pump(2.0)
+                seen = [p for m, p in self.browser.events if m == "Page.frameNavigated" and not p["frame"].get("parentId")]
+                self.assertEqual([p["frame"]["url"] for p in seen], [self.url()] * loads)
+                self.assertFalse(self.browser.js("Module.brindleRestLoaded"))
+                self.assertEqual(self.browser.js(MARKERS)["rest"], [])
 
 
 class FirstFrameTimingTest(SiteTest):
