@@ -235,6 +235,7 @@ LOADING = {"en": "Loading…", "ja": "読み込み中…", "zh-Hans": "正在加
 class PageLanguageTest(SiteTest):
     def test_loading_says_its_line_in_the_language_the_game_picks(self):
         cases = [("en-US", "", "en"), ("ja-JP", "", "ja"), ("zh-TW", "", "zh-Hant"), ("zh-CN", "", "zh-Hans"),
+                 ("zh-HK", "", "zh-Hant"), ("zh-Hant", "", "zh-Hant"),
                  ("de-DE", "", "en"), ("en-US", "lang=ja", "ja"), ("ja-JP", "lang=zh-Hant", "zh-Hant"),
                  ("ja-JP", "lang=xx", "ja")]
         # The program is held back, so the page stays on its loading line.
