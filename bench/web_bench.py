@@ -468,6 +468,12 @@ if shutil.which("cwebp"):
 else:
     print("pictures: no cwebp (Debian package webp), WebP not measured", file=sys.stderr)
 
+def first_frame_timing(report):
+    """The page's measure from the navigation to its first frame, in ms, from Lighthouse's user timings."""
+    items = report["audits"].get("user-timings", {}).get("details", {}).get("items", [])
+    return next((i["duration"] for i in items if i.get("name") == "brindlecap-start-to-first-frame"), float("nan"))
+
+
 # Lighthouse, pinned in bench/lighthouse; never part of the tests.
 scores = {}
 if shutil.which("npm") and shutil.which("node"):
@@ -499,6 +505,8 @@ if shutil.which("npm") and shutil.which("node"):
                 "layout shift": pick(lambda r: r["audits"]["cumulative-layout-shift"]["numericValue"]),
                 "time to interactive (s)": pick(lambda r: r["audits"]["interactive"]["numericValue"] / 1000),
                 "first contentful paint (s)": pick(lambda r: r["audits"]["first-contentful-paint"]["numericValue"] / 1000),
+                # The game's own first frame, as the page marks it (a WebGL canvas is no paint candidate).
+                "game's first frame, user timing (s)": pick(lambda r: first_frame_timing(r) / 1000),
                 "bytes (KB)": pick(lambda r: r["audits"]["total-byte-weight"]["numericValue"] / 1024),
             }
     finally:
