@@ -134,7 +134,8 @@ class EngineTest(unittest.TestCase):
         for b in "AB":
             make_build(site_dir(), os.path.join(work, b), b, work)
         live = os.path.join(work, "live")
-        shutil.copytree(os.path.join(work, "A"), live)
+        os.makedirs(live)
+        deploy(os.path.join(work, "A"), live)
         server = SiteServer(live)
         self.addCleanup(server.close)
         server.inject(PAGE_ERRORS + HOLD_REST)

@@ -7,6 +7,7 @@ import re
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 from chromium import Browser
@@ -105,11 +106,19 @@ def make_build(site, out, build, work, loader_names=None, marker_size=0):
         f.write(re.sub(r"'brindlecap-[0-9a-f]+'", f"'brindlecap-test-build-{build}'", worker, count=1))
 
 
+_last_deploy = [0.0]
+
+
 def deploy(build, live):
-    """Puts a build's files in place of the live site's, as a host's copy does."""
+    """Puts a build's files in place of the live site's, as a host's copy
+    does, each deploy dated whole seconds after the one before: the test
+    server's Last-Modified counts seconds, and a browser revalidating a file
+    changed within the same second would keep the old one."""
+    stamp = _last_deploy[0] = max(_last_deploy[0] + 2, time.time())
     for name in os.listdir(build):
         if os.path.isfile(os.path.join(build, name)):
             shutil.copy(os.path.join(build, name), os.path.join(live, name + ".new"))
+            os.utime(os.path.join(live, name + ".new"), (stamp, stamp))
             os.replace(os.path.join(live, name + ".new"), os.path.join(live, name))
 
 
@@ -125,7 +134,8 @@ class NewBuildTest(unittest.TestCase):
         for b, path in self.builds.items():
             make_build(site, path, b, self.work)
         self.live = os.path.join(self.work, "live")
-        shutil.copytree(self.builds["A"], self.live)
+        os.makedirs(self.live)
+        deploy(self.builds["A"], self.live)
         self.server = SiteServer(self.live)
         self.addCleanup(self.server.close)
         self.browser = Browser(**PHONE)
