@@ -9,8 +9,11 @@ run (bench/web_run builds both and starts the X server):
                (SwiftShader), each finished by the GPU, against 16.7 ms;
   idle         the page's main-thread busy time per wall second on an Order
                board waiting for a tap, against the animated menu;
-  CPU          CPU seconds per wall second summed over every browser process
-               (phone profile, medians of three): the waiting Order board,
+  CPU          CPU seconds per wall second summed over every thread of every
+               browser process, from each thread's schedstat in nanoseconds
+               over 6-s windows (phone profile, medians of three); a ratio
+               whose baseline is below what the counting can tell from
+               nothing says so instead: the waiting Order board,
                with its music and with the music off, against a blank page,
                and with its music against a blank page looping the same music
                through Web Audio (what music costs any page), and the
@@ -19,7 +22,11 @@ run (bench/web_run builds both and starts the X server):
                animation frame at the game's backing size (what redrawing
                everything costs); beside it the same minimal page keeping its
                drawing buffer and repainting a small scissored square per
-               frame (what a preserved buffer costs).
+               frame (what a preserved buffer costs). Targets: the board
+               with the music off against a blank page that listens for
+               gamepads (Chromium polls them for any such page), and the
+               menu against the kept-buffer page writing as many pixels a
+               frame as the menu repaints (at most 1.25x).
   first screen what a phone downloads before the first frame, compressed as
                tools/serve.py serves it, against the whole site so served;
   pictures     the PNGs as optipng leaves them against as rendered, and as
@@ -91,7 +98,31 @@ def descendants(pid):
     return found
 
 
-def cpu_seconds(pid):
+def thread_cpu(pid):
+    """{(pid, tid): CPU nanoseconds} for every thread of pid and below, from
+    each thread's schedstat (nanoseconds on the CPU), or None where the
+    kernel keeps no schedstat."""
+    found = {}
+    for p in descendants(pid):
+        try:
+            tids = os.listdir(f"/proc/{p}/task")
+        except OSError:
+            continue
+        for tid in tids:
+            try:
+                with open(f"/proc/{p}/task/{tid}/schedstat") as f:
+                    found[(p, tid)] = int(f.read().split()[0])
+            except FileNotFoundError:
+                if not os.path.exists(f"/proc/{p}/task/{tid}"):
+                    continue  # the thread ended meanwhile
+                return None
+            except (OSError, IndexError, ValueError):
+                continue
+    return found
+
+
+def ticks_cpu(pid):
+    """CPU seconds of pid and below in clock ticks, where there is no schedstat."""
     total = 0
     for p in descendants(pid):
         try:
@@ -103,23 +134,90 @@ def cpu_seconds(pid):
     return total / os.sysconf("SC_CLK_TCK")
 
 
-def cpu_share(browser, seconds=3.0, runs=3):
-    """Median CPU seconds per wall second of the whole browser."""
-    shares = []
+# Still pages cost a few milliseconds a second: each window is long enough
+# for the threads' nanosecond counts to mean something.
+CPU_WINDOW_S = 6.0
+
+
+class Cpu:
+    """CPU seconds per wall second of the whole browser, and the smallest
+    share the counting can tell from nothing."""
+
+    def __init__(self, share, floor):
+        self.share, self.floor = share, floor
+
+    def measurable(self):
+        return self.share > self.floor
+
+
+def cpu_share(browser, seconds=CPU_WINDOW_S, runs=3):
+    """Median over runs; a thread that starts or ends in a window counts
+    what it ran inside it (a new one from zero, an ended one not at all)."""
+    shares, floor = [], 0.0
     for _ in range(runs):
-        t0, c0 = time.perf_counter(), cpu_seconds(browser.proc.pid)
+        before, t0 = thread_cpu(browser.proc.pid), time.perf_counter()
+        ticks0 = ticks_cpu(browser.proc.pid) if before is None else 0
         browser.pump(seconds)
-        shares.append((cpu_seconds(browser.proc.pid) - c0) / (time.perf_counter() - t0))
-    return statistics.median(shares)
+        after, wall = thread_cpu(browser.proc.pid), time.perf_counter() - t0
+        if before is not None and after is not None:
+            used = sum(ns - before.get(key, 0) for key, ns in after.items() if ns >= before.get(key, 0)) / 1e9
+            floor = max(floor, 1e-6 * len(after) / wall)  # a microsecond a thread
+        else:
+            used = ticks_cpu(browser.proc.pid) - ticks0
+            floor = max(floor, 1.0 / os.sysconf("SC_CLK_TCK") / wall)  # one tick
+        shares.append(used / wall)
+    return Cpu(statistics.median(shares), floor)
+
+
+def ratio(value, base):
+    """value / base, or None when the baseline is below what can be measured."""
+    if isinstance(base, Cpu):
+        if not base.measurable():
+            return None
+        base = base.share
+    if isinstance(value, Cpu):
+        value = value.share
+    return value / base if base > 0 else None
+
+
+def share(x):
+    return x.share if isinstance(x, Cpu) else x
 
 
 BLANK_PAGE = b"<!doctype html><html lang=en><title>blank</title><body></body></html>"
+# A blank page that listens for gamepads, as the game does: Chromium polls
+# the gamepads for any such page (every gamepad page's cost).
+PAD_PAGE = (b"<!doctype html><html lang=en><title>pads</title><body><script>"
+            b"addEventListener('gamepadconnected', () => {}); addEventListener('gamepaddisconnected', () => {});"
+            b"</script></body></html>")
+# Counts the canvas pixels the game repaints (its scissored areas, or the
+# whole buffer for an unscissored draw) and its animation frames.
+COUNT_CHANGED = """
+(() => {
+  window.brindleChanged = {frames: 0, pixels: 0};
+  const proto = WebGLRenderingContext.prototype;
+  const scissor = proto.scissor;
+  let box = null;
+  proto.scissor = function (x, y, w, h) { box = w * h; return scissor.apply(this, arguments); };
+  for (const name of ['drawElements', 'drawArrays', 'clear']) {
+    const draw = proto[name];
+    proto[name] = function () {
+      if (!this.isEnabled(this.SCISSOR_TEST)) window.brindleChanged.pixels += this.drawingBufferWidth * this.drawingBufferHeight;
+      else if (box !== null) window.brindleChanged.pixels += box;
+      box = null;
+      return draw.apply(this, arguments);
+    };
+  }
+  const request = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (fn) => request((t) => { window.brindleChanged.frames++; fn(t); });
+})();
+"""
 
 # One textured quad over the whole canvas per animation frame, the canvas
 # laid out as the game lays out its own (letterboxed 9:16, backing store
 # CSS size times the device pixel ratio), the texture at the game's
 # 1080 x 1920 points; `keep` keeps the drawing buffer and repaints only a
-# 64-pixel square, scissored, per frame.
+# square, scissored, per frame: 64 pixels a side, or keep=N.
 QUAD_PAGE = """<!doctype html><html lang=en><title>quad</title>
 <meta name=viewport content="width=device-width, initial-scale=1">
 <style>html,body{margin:0;height:100%;background:#000;overflow:hidden}
@@ -129,6 +227,7 @@ body{display:flex;align-items:center;justify-content:center}canvas{display:block
 // load (the game makes its own later): start after a second.
 setTimeout(() => {
 const keep = location.search.includes('keep');
+const side = Number((/keep=(\\d+)/.exec(location.search) || [0, 64])[1]);
 const c = document.getElementById('c');
 let w = innerWidth, h = w * 16 / 9; if (h > innerHeight) { h = innerHeight; w = h * 9 / 16; }
 w = Math.floor(w); h = Math.floor(h);
@@ -154,7 +253,7 @@ gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, tw, th, 0, gl.RGBA, gl.UNSIGNED_BYTE, p
 gl.viewport(0, 0, c.width, c.height);
 let n = 0;
 const frame = () => {
-  if (keep && n > 0) { gl.enable(gl.SCISSOR_TEST); gl.scissor((n * 37) % (c.width - 64), (n * 53) % (c.height - 64), 64, 64); }
+  if (keep && n > 0) { gl.enable(gl.SCISSOR_TEST); gl.scissor((n * 37) % Math.max(1, c.width - side), (n * 53) % Math.max(1, c.height - side), side, side); }
   gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
   n++;
   window.brindleQuad = [n, gl.isContextLost(), c.width, c.height];
@@ -186,12 +285,12 @@ addEventListener('touchend', start); addEventListener('mousedown', start);
 rows = []
 site_gz = sum(gz(n) for n in DOWNLOADED)
 assets_gz = gz("assets.data") + gz("menu.data")
-rows.append(("site, gzip (KB)", site_gz / 1024, "packed assets, gzip", assets_gz / 1024, site_gz / assets_gz))
+rows.append(("site, gzip (KB)", site_gz / 1024, "packed assets, gzip", assets_gz / 1024, ratio(site_gz, assets_gz)))
 packed_raw = raw("assets.data") + raw("menu.data")
 rows.append(("site, raw (KB)", sum(raw(n) for n in DOWNLOADED) / 1024, "packed assets, raw",
-             packed_raw / 1024, sum(raw(n) for n in DOWNLOADED) / packed_raw))
+             packed_raw / 1024, ratio(sum(raw(n) for n in DOWNLOADED), packed_raw)))
 rows.append(("program: wasm + JS, gzip (KB)", (gz("game.wasm") + gz("game.js")) / 1024, "packed assets, gzip",
-             assets_gz / 1024, (gz("game.wasm") + gz("game.js")) / assets_gz))
+             assets_gz / 1024, ratio(gz("game.wasm") + gz("game.js"), assets_gz)))
 
 server = SiteServer(site)
 try:
@@ -209,7 +308,7 @@ try:
                            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             desktop_ms.append((time.perf_counter() - t0) * 1000)
     page, native = statistics.median(page_ms), statistics.median(desktop_ms)
-    rows.append(("page load to first frame (ms)", page, "desktop start to first frame", native, page / native))
+    rows.append(("page load to first frame (ms)", page, "desktop start to first frame", native, ratio(page, native)))
 
     with Browser(width=390, height=844, scale=3, mobile=True) as b:
         g = Game(b)
@@ -227,13 +326,30 @@ try:
         b.pump(1)
         idle_busy = busy_share(b)
         w, h = b.js("[document.getElementById('canvas').width, document.getElementById('canvas').height]")
+    # What the animated menu repaints a frame, for the kept-buffer page that writes as much.
+    with Browser(**PHONE) as b:
+        g = Game(b)
+        b.send("Page.addScriptToEvaluateOnNewDocument", source=COUNT_CHANGED)
+        b.open(server.url("/?seed=1&feed=" + server.url("/feed/notjson")))
+        g.wait_ready()
+        g.wait_until(lambda s: s["screen"] == "MainMenu" and "Follow\nthe path" in s["texts"], 30, "menu")
+        b.pump(3)
+        f0, p0 = b.js("[brindleChanged.frames, brindleChanged.pixels]")
+        b.pump(5)
+        f1, p1 = b.js("[brindleChanged.frames, brindleChanged.pixels]")
+        menu_side = max(1, round(((p1 - p0) / max(1, f1 - f0)) ** 0.5))
     # CPU of the whole browser, each page in a browser of its own.
     server.add("/bench/blank.html", "text/html", BLANK_PAGE)
+    server.add("/bench/pads.html", "text/html", PAD_PAGE)
     server.add("/bench/quad.html", "text/html", QUAD_PAGE)
     with Browser(**PHONE) as b:
         b.open(server.url("/bench/blank.html"))
         b.pump(2)
         blank_cpu = cpu_share(b)
+    with Browser(**PHONE) as b:
+        b.open(server.url("/bench/pads.html"))
+        b.pump(2)
+        pads_cpu = cpu_share(b)
     with open(os.path.join(os.path.dirname(os.path.abspath(site)), "assets", "bgm_bk.mp3"), "rb") as f:
         server.add("/bench/music.mp3", "audio/mpeg", f.read())
     server.add("/bench/music.html", "text/html", MUSIC_PAGE)
@@ -266,7 +382,7 @@ try:
         b.pump(1)
         quiet_cpu = cpu_share(b)
     quad_cpu = {}
-    for mode in ("", "?keep"):
+    for mode in ("", "?keep", f"?keep={menu_side}"):
         with Browser(**PHONE) as b:
             b.open(server.url("/bench/quad.html" + mode))
             b.wait_for("window.brindleQuad && window.brindleQuad[0] > 30", 30)
@@ -276,20 +392,26 @@ try:
             if lost or n1 - n0 < 60:
                 raise RuntimeError(f"the quad page{mode} did not draw every frame ({n1 - n0} frames, lost: {lost})")
     backing = f"{w} x {h} px"
-    rows.append((f"menu frame, {backing} (ms)", menu, "frame budget", BUDGET_MS, menu / BUDGET_MS))
-    rows.append((f"Order frame, {backing} (ms)", order, "frame budget", BUDGET_MS, order / BUDGET_MS))
+    rows.append((f"menu frame, {backing} (ms)", menu, "frame budget", BUDGET_MS, ratio(menu, BUDGET_MS)))
+    rows.append((f"Order frame, {backing} (ms)", order, "frame budget", BUDGET_MS, ratio(order, BUDGET_MS)))
     rows.append(("waiting Order board, busy ms per s", idle_busy * 1000, "animated menu, busy ms per s",
-                 menu_busy * 1000, idle_busy / menu_busy))
+                 menu_busy * 1000, ratio(idle_busy, menu_busy)))
     rows.append(("waiting Order board, CPU s per s", waiting_cpu, "blank page, CPU s per s", blank_cpu,
-                 waiting_cpu / blank_cpu))
+                 ratio(waiting_cpu, blank_cpu)))
     rows.append(("waiting Order board, CPU s per s", waiting_cpu, "blank page looping the music", music_cpu,
-                 waiting_cpu / music_cpu))
+                 ratio(waiting_cpu, music_cpu)))
     rows.append(("waiting Order board, music off", quiet_cpu, "blank page, CPU s per s", blank_cpu,
-                 quiet_cpu / blank_cpu))
+                 ratio(quiet_cpu, blank_cpu)))
+    # The still board's target: a blank page that listens for gamepads.
+    rows.append(("waiting Order board, music off", quiet_cpu, "blank page listening for pads", pads_cpu,
+                 ratio(quiet_cpu, pads_cpu)))
     rows.append(("animated menu, CPU s per s", menu_cpu, f"one quad a frame, {quad_w} x {quad_h}",
-                 quad_cpu[""], menu_cpu / quad_cpu[""]))
+                 quad_cpu[""], ratio(menu_cpu, quad_cpu[""])))
     rows.append(("kept buffer, 64 px square a frame", quad_cpu["?keep"], f"one quad a frame, {quad_w} x {quad_h}",
-                 quad_cpu[""], quad_cpu["?keep"] / quad_cpu[""]))
+                 quad_cpu[""], ratio(quad_cpu["?keep"], quad_cpu[""])))
+    # The animated menu's target (at most 1.25x): a kept buffer writing the menu's changed pixels.
+    rows.append(("animated menu, CPU s per s", menu_cpu, f"kept buffer, {menu_side} px square a frame",
+                 quad_cpu[f"?keep={menu_side}"], ratio(menu_cpu, quad_cpu[f"?keep={menu_side}"])))
 finally:
     server.close()
 
@@ -321,7 +443,7 @@ try:
             whole.append(entries[0] + sum(size for size, end in entries[1:]))
     rows.append(("before the first frame, served (KB)", statistics.median(before) / 1024,
                  "whole page load, served", statistics.median(whole) / 1024,
-                 statistics.median(before) / statistics.median(whole)))
+                 ratio(statistics.median(before), statistics.median(whole))))
 finally:
     host.terminate()
     host.wait()
@@ -333,7 +455,7 @@ pngs = sorted(os.path.relpath(p, assets_src) for p in glob.glob(os.path.join(ass
               if not os.path.relpath(p, assets_src).startswith("src" + os.sep))
 rendered = sum(os.path.getsize(os.path.join(assets_src, p)) for p in pngs)
 optimised = sum(os.path.getsize(os.path.join(built, p)) for p in pngs)
-rows.append(("PNGs after optipng (KB)", optimised / 1024, "PNGs as rendered", rendered / 1024, optimised / rendered))
+rows.append(("PNGs after optipng (KB)", optimised / 1024, "PNGs as rendered", rendered / 1024, ratio(optimised, rendered)))
 if shutil.which("cwebp"):
     with tempfile.TemporaryDirectory() as webp:
         total = 0
@@ -342,9 +464,15 @@ if shutil.which("cwebp"):
             subprocess.run(["cwebp", "-quiet", "-lossless", "-exact", "-z", "9", os.path.join(built, p), "-o", out],
                            check=True)
             total += os.path.getsize(out)
-    rows.append(("PNGs as lossless WebP (KB)", total / 1024, "PNGs after optipng", optimised / 1024, total / optimised))
+    rows.append(("PNGs as lossless WebP (KB)", total / 1024, "PNGs after optipng", optimised / 1024, ratio(total, optimised)))
 else:
     print("pictures: no cwebp (Debian package webp), WebP not measured", file=sys.stderr)
+
+def first_frame_timing(report):
+    """The page's measure from the navigation to its first frame, in ms, from Lighthouse's user timings."""
+    items = report["audits"].get("user-timings", {}).get("details", {}).get("items", [])
+    return next((i["duration"] for i in items if i.get("name") == "brindlecap-start-to-first-frame"), float("nan"))
+
 
 # Lighthouse, pinned in bench/lighthouse; never part of the tests.
 scores = {}
@@ -377,6 +505,8 @@ if shutil.which("npm") and shutil.which("node"):
                 "layout shift": pick(lambda r: r["audits"]["cumulative-layout-shift"]["numericValue"]),
                 "time to interactive (s)": pick(lambda r: r["audits"]["interactive"]["numericValue"] / 1000),
                 "first contentful paint (s)": pick(lambda r: r["audits"]["first-contentful-paint"]["numericValue"] / 1000),
+                # The game's own first frame, as the page marks it (a WebGL canvas is no paint candidate).
+                "game's first frame, user timing (s)": pick(lambda r: first_frame_timing(r) / 1000),
                 "bytes (KB)": pick(lambda r: r["audits"]["total-byte-weight"]["numericValue"] / 1024),
             }
     finally:
@@ -386,9 +516,11 @@ else:
     print("Lighthouse: no node/npm, not measured", file=sys.stderr)
 
 print(f"{'figure':38} {'value':>10}  {'baseline':32} {'value':>10}  {'ratio':>7}")
-for name, value, base, base_value, ratio in rows:
+for name, value, base, base_value, r in rows:
+    value, base_value = share(value), share(base_value)
     digits = 4 if value < 10 and base_value < 10 else 1
-    print(f"{name:38} {value:10.{digits}f}  {base:32} {base_value:10.{digits}f}  {ratio:7.2f}")
+    said = f"{r:7.2f}" if r is not None else "  baseline below what can be measured"
+    print(f"{name:38} {value:10.{digits}f}  {base:32} {base_value:10.{digits}f}  {said}")
 
 for preset, values in scores.items():
     print(f"\nLighthouse 12.2.3, {preset} preset, median of three (tools/serve.py):")

@@ -116,9 +116,11 @@ void warmPictures(void*) {
 }
 
 void makeCanvas(void*) {
-    auto view = web::makeCanvasView({kCanvasWidth, kCanvasHeight});
+    auto view = web::makeCanvasView(
+        {kCanvasWidth, kCanvasHeight},
+        LocalizedString("WebPicturePaused", "The game is paused: the browser took its picture away. Reload the page to go on."));
     if (!view) {
-        web::showPageError("This browser cannot show the game: WebGL is not available.");
+        web::showPageError(LocalizedString("WebNoWebGL", "This browser cannot show the game: WebGL is not available."));
         return;
     }
     engine::Director::instance().setView(std::move(view));

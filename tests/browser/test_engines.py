@@ -4,11 +4,14 @@ and WebKit (WebKitGTK's MiniBrowser, WebDriver classic). BRINDLE_ENGINE
 picks one. A desktop-sized window clicked with a mouse: the phone cases
 (touch, device pixel ratio 3) are Chromium's, in test_site."""
 import os
+import shutil
+import tempfile
 import unittest
 
 from chromium import Browser as ChromiumBrowser
 from game import Game
 from site_server import SiteServer, site_dir
+from test_page import HOLD_REST, MARKERS, deploy, make_build
 from test_site import NOTICE, strings
 from webdriver import ENGINES, PAGE_ERRORS, Unavailable, free_port
 
@@ -122,6 +125,39 @@ class EngineTest(unittest.TestCase):
         self.assertTrue(any(closed in f for f in self.browser.failed_requests), self.browser.failed_requests)
         self.browser.failed_requests.clear()
         self.browser.js(TAKE_PAGE_ERRORS)
+
+
+    def test_a_page_gets_the_second_pack_of_its_own_build_after_a_new_one_is_deployed(self):
+        # The server's site is build A until the page has drawn; then B.
+        work = tempfile.mkdtemp(prefix="brindle-builds-")
+        self.addCleanup(shutil.rmtree, work, True)
+        for b in "AB":
+            make_build(site_dir(), os.path.join(work, b), b, work)
+        live = os.path.join(work, "live")
+        os.makedirs(live)
+        deploy(os.path.join(work, "A"), live)
+        server = SiteServer(live)
+        self.addCleanup(server.close)
+        server.inject(PAGE_ERRORS + HOLD_REST)
+        self.browser.open(server.url("/?seed=1"))
+        self.game.wait_ready()
+        self.browser.wait_for("window.brindleRestAsked === true", 30)
+        deploy(os.path.join(work, "B"), live)
+        self.browser.js("window.brindleReleaseRest()")
+        self.browser.wait_for("window.Module && Module.brindleRestLoaded === true", 60)
+        markers = self.browser.js(MARKERS)
+        self.assertEqual(len(markers["first"]), 1, markers)
+        self.assertEqual(markers["rest"], markers["first"])
+
+    def test_the_first_frame_is_a_user_timing_and_loading_is_in_the_pages_language(self):
+        self.server.hold("/game.wasm")
+        self.browser.open(self.server.url("/?seed=1&lang=ja"))
+        self.assertTrue(self.browser.js("document.getElementById('status').textContent").startswith("読み込み中…"))
+        self.server.release("/game.wasm")
+        self.game.wait_ready()
+        self.assertEqual(self.browser.js("performance.getEntriesByName('brindlecap-start-to-first-frame').length"), 1)
+        self.assertAlmostEqual(self.browser.js("performance.getEntriesByName('brindlecap-first-frame')[0].startTime"),
+                               self.browser.js("window.brindleFirstFrameMs"), delta=5)
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <deque>
 #include <memory>
+#include <string>
 
 #include "engine/director.h"
 #include "engine/node.h"
@@ -71,8 +72,9 @@ int keyCodeFor(const EmscriptenKeyboardEvent& e) {
 
 class CanvasView : public View {
 public:
-    CanvasView(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context, Size points)
-        : context_(context), points_(points), renderer_(std::make_unique<WebGlRenderer>(points)) {
+    CanvasView(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context, Size points, std::string pausedLine)
+        : context_(context), points_(points), pausedLine_(std::move(pausedLine)),
+          renderer_(std::make_unique<WebGlRenderer>(points)) {
         // A task posted for the next step (a finished fetch) wakes the page.
         Director::instance().setWakeHandler([] { wakePageLoop(); });
     }
@@ -256,7 +258,7 @@ private:
         auto* self = static_cast<CanvasView*>(user);
         self->noticeTimer_ = 0;
         if (self->renderer_->lost())
-            pausedNotice("The game is paused: the browser took its picture away. Reload the page to go on.");
+            pausedNotice(self->pausedLine_.c_str());
     }
 
     static EM_BOOL onContextRestored(int, const void*, void* user) {
@@ -274,6 +276,7 @@ private:
 
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_;
     Size points_;
+    std::string pausedLine_;
     std::unique_ptr<WebGlRenderer> renderer_;
     std::deque<Event> events_;
     double cssW_ = 0, cssH_ = 0;
@@ -284,7 +287,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<View> makeCanvasView(Size points) {
+std::unique_ptr<View> makeCanvasView(Size points, const std::string& pausedLine) {
     if (!(points.width > 0 && points.height > 0)) return nullptr;
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
@@ -303,7 +306,7 @@ std::unique_ptr<View> makeCanvasView(Size points) {
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attrs);
     if (context <= 0) return nullptr;
     emscripten_webgl_make_context_current(context);
-    auto view = std::make_unique<CanvasView>(context, points);
+    auto view = std::make_unique<CanvasView>(context, points, pausedLine);
     if (!view->ready()) return nullptr;
     view->listen();
     return view;

@@ -71,10 +71,13 @@ inline constexpr LocalizedKey kLocalizedKeys[] = {
     {"NoticeSaveFailed", false, "", false},
     {"NoticeStoreFailed", false, "", false},
     // The browser page only: its notice when the settings store refuses a
-    // write (full, or refused outright), and the canvas's accessible name.
+    // write (full, or refused outright), the canvas's accessible name, and its
+    // lines for a picture the browser took away and for a browser without WebGL.
     {"WebRecordsFull", false, "", false},
     {"WebRecordsRefused", false, "", false},
     {"WebCanvasLabel", false, "", false},
+    {"WebPicturePaused", false, "", false},
+    {"WebNoWebGL", false, "", false},
 };
 
 // The table entry for a key, or nullptr when the game never asks for it.

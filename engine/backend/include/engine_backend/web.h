@@ -19,7 +19,8 @@ namespace engine::backend::web {
 // size the game lays out on; it never changes. The canvas is letterboxed at
 // that aspect in the window, its backing store sized by the device pixel
 // ratio, and laid out again on resize and rotation. Null without WebGL.
-std::unique_ptr<View> makeCanvasView(Size points);
+// pausedLine is shown, in the game's language, while the context stays lost.
+std::unique_ptr<View> makeCanvasView(Size points, const std::string& pausedLine);
 
 // Web Audio; effects and music are decoded on first use. Until the page
 // has had a tap, click or key press nothing is heard: music asked for
