@@ -5,7 +5,9 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#ifndef __EMSCRIPTEN__
 #include <sys/mount.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +24,11 @@ public:
             return;
         }
         path_ = pattern;
+#ifdef __EMSCRIPTEN__
+        (void)size;
+        why_ = "the browser build mounts nothing";
+        return;
+#else
         if (::geteuid() != 0) {
             why_ = "mounting a small tmpfs needs root";
             return;
@@ -32,9 +39,12 @@ public:
             return;
         }
         mounted_ = true;
+#endif
     }
     ~SmallDisk() {
+#ifndef __EMSCRIPTEN__
         if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+#endif
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
