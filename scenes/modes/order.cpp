@@ -13,7 +13,7 @@ void autoplay(ModePlayer& p, GameScreen& screen) {
     auto* game = dynamic_cast<PlayOrder*>(&screen);
     if (!game) return p.fail("the Order screen is not an Order game");
     bool photographed = false;
-    for (int level = 1; level <= 4; ++level) {
+    for (int level = 1;; ++level) {
         if (!photographed && p.advanceUntil([&] { return game->getGameState() == GameState::kShowing && !game->getOrderList().empty(); }, 10)) {
             p.advance(0.25);
             p.shot("demonstration");

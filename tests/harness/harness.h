@@ -137,7 +137,12 @@ public:
     }
     // A tap on something not shown is a fault of the script.
     void tap(engine::Node* node) override;
-    void shot(const std::string& name) override { shots.push_back(name); }
+    void shot(const std::string& name) override {
+        shots.push_back(name);
+        if (onShot) onShot(name);
+    }
+    // Looks at the screen at each shot, as the demo's picture would show it.
+    std::function<void(const std::string&)> onShot;
     void fail(const std::string& what) override;
     // The cells tapped, as indices into the mode's probed cells (-1: none of them).
     std::vector<int> tappedCells(const ProbeState& board) const;

@@ -22,6 +22,15 @@ TEST(MatrixScript, PlaysTheRunTheDemoPhotographs) {
     auto* game = h.find<PlayMatrix>();
     ASSERT_NE(game, nullptr);
     harness::ScriptPlayer player(h);
+    // The rabbits' picture shows the second stage's four rabbits out; the
+    // last one the run over, the missed rabbits marked.
+    player.onShot = [&](const std::string& name) {
+        if (name == "rabbits") {
+            EXPECT_EQ(game->getGameState(), GameState::kShowing);
+            EXPECT_EQ(h.visibleSprites("btn_matrix5_rabbit.png").size(), 4u);
+        }
+        if (name == "over") EXPECT_EQ(game->getGameState(), GameState::kOver);
+    };
     mode->autoplay(player, *game);
     // Seed 1's run, cell by cell: the demo's pictures show exactly this.
     EXPECT_EQ(player.tappedCells(mode->probe(*game)), kSeedOneTaps);

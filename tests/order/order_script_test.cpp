@@ -25,6 +25,18 @@ TEST(OrderScript, PlaysTheRunTheDemoPhotographs) {
     auto* game = h.find<PlayOrder>();
     ASSERT_NE(game, nullptr);
     harness::ScriptPlayer player(h);
+    // The demonstration's picture shows a lit cell; the cleared one the
+    // level's path tapped back, before the next announcement.
+    player.onShot = [&](const std::string& name) {
+        if (name == "demonstration") {
+            EXPECT_EQ(game->getGameState(), GameState::kShowing);
+            EXPECT_EQ(h.visibleSprites("bg_order_sun.png").size(), 1u);
+        }
+        if (name == "cleared") {
+            EXPECT_EQ(game->getGameState(), GameState::kCleared);
+            EXPECT_EQ(game->getLevel(), 3);
+        }
+    };
     mode->autoplay(player, *game);
     // Seed 1's run, cell by cell: the demo's pictures show exactly this.
     EXPECT_EQ(player.tappedCells(mode->probe(*game)), kSeedOneTaps);

@@ -22,6 +22,14 @@ TEST(PositionScript, PlaysTheRunTheDemoPhotographs) {
     auto* game = h.find<PlayPosition>();
     ASSERT_NE(game, nullptr);
     harness::ScriptPlayer player(h);
+    // The picture shows two different cards face up.
+    player.onShot = [&](const std::string&) {
+        std::vector<int> up;
+        for (int c = 0; c < PlayPosition::kCardCount; ++c)
+            if (game->getCardStates()[size_t(c)] == PlayPosition::kFaceUp) up.push_back(c);
+        ASSERT_EQ(up.size(), 2u);
+        EXPECT_NE(game->getCardPictures()[size_t(up[0])], game->getCardPictures()[size_t(up[1])]);
+    };
     mode->autoplay(player, *game);
     // Seed 1's run, cell by cell: the demo's pictures show exactly this.
     EXPECT_EQ(player.tappedCells(mode->probe(*game)), kSeedOneTaps);
