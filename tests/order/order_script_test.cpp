@@ -46,6 +46,25 @@ TEST(OrderScript, PlaysTheRunTheDemoPhotographs) {
     EXPECT_EQ(game->getResult().score, 4) << "three levels cleared, the fourth lost";
 }
 
+// Every path 1, 0, 1, 0...: the script's wrong tap must not be the path's
+// second cell even when that is cell 0.
+TEST(OrderScript, LosesTheFourthLevelWhateverItsPath) {
+    harness::Harness h(harness::smallScreen());
+    harness::freshInstall();
+    // 465 picks cell 1 first (mod 16), then neighbour 0 of cell 1 (mod 5), then 1 of cell 0 (mod 3).
+    engine::setRandomSource(std::make_shared<harness::FixedRandom>(std::vector<uint32_t>{465}));
+    const GameMode* mode = findGameMode("order");
+    engine::Director::instance().replaceScene(mode->createScene());
+    h.advance(0.6);
+    auto* game = h.find<PlayOrder>();
+    ASSERT_NE(game, nullptr);
+    harness::ScriptPlayer player(h);
+    mode->autoplay(player, *game);
+    ASSERT_EQ(game->getOrderList(), (std::vector<int>{1, 0, 1, 0}));
+    ASSERT_TRUE(h.advanceUntil([&] { return game->isResultShown(); }, 5)) << "the fourth level was not lost";
+    EXPECT_EQ(game->getResult().score, 4);
+}
+
 // The bench's wrong tap is never the cell the path expects, wherever the
 // path starts or how far the player got.
 TEST(OrderScript, TheLosingTapIsNeverTheExpectedCell) {
