@@ -203,7 +203,7 @@ void ProgressScreen::setCalendarView() {
              W / 2, H - fit(1230), kWhite);
 
     // Weeks are columns, Sunday on top, this week on the right.
-    const float step = fit(74), cell = fit(62), top = H - fit(1320);
+    const float step = fit(calendarStep), cell = fit(62), top = H - fit(1320);
     const float left = W / 2 - step * float(calendarWeeks) / 2 + step / 2 + fit(50);
     for (int d = 0; d < 7; ++d)
         addLabel(LocalizedString(kDayNameKeys[d], ""), fit(32), left - fit(110), top - step * float(d), kWhite);

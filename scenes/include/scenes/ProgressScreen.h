@@ -34,6 +34,7 @@ public:
     const std::vector<engine::Vec2>& dots() const { return dots_; }
     const std::vector<engine::Vec2>& bestLine() const { return best_; }
     const std::vector<engine::Vec2>& medianLine() const { return median_; }
+    float dotRadius() const { return radius_; }
     void draw(engine::Renderer& renderer, const engine::Affine& world, float opacity) override;
 
     engine::Color4 dotColor{232, 111, 155, 255};
@@ -75,6 +76,8 @@ public:
     bool isEmptyHistory() const { return runs.empty(); }
 
     static constexpr int calendarWeeks = 8;
+    // Between two days' squares, in design units.
+    static constexpr float calendarStep = 74;
     static constexpr size_t medianWindow = 7;
     // Names of the controls, by which tests and the page find them.
     static constexpr const char* downloadButtonName = "progress:download";
