@@ -12,20 +12,20 @@
 
 namespace {
 
-constexpr int kDotSides = 10;
+constexpr int kDotSides = 6;
 
 uint8_t alpha(const engine::Color4& c, float opacity) {
     const float a = float(c.a) * opacity;
     return uint8_t(a <= 0 ? 0 : a >= 255 ? 255 : std::lround(a));
 }
 
-// One vertex per whole column of the plot: past a few runs a day the line
-// cannot show more, and the frame stays the same size however long the
-// history grows.
-std::vector<engine::Vec2> thinned(const std::vector<engine::Vec2>& line) {
+// One vertex per column as wide as the line: past that the line cannot
+// show more, and the frame stays the same size however long the history
+// grows. The first vertex stays where it is.
+std::vector<engine::Vec2> thinned(const std::vector<engine::Vec2>& line, float column) {
     std::vector<engine::Vec2> out;
     for (const engine::Vec2& p : line) {
-        if (!out.empty() && std::floor(out.back().x) == std::floor(p.x) && out.size() > 1) out.back() = p;
+        if (out.size() > 1 && std::floor(out.back().x / column) == std::floor(p.x / column)) out.back() = p;
         else out.push_back(p);
     }
     return out;
@@ -46,13 +46,14 @@ ProgressPlot* ProgressPlot::create(const engine::Size& size, float dotRadius, fl
 
 void ProgressPlot::setSeries(Series series) {
     dots_.clear();
-    // Runs on one spot (a dot's radius apart) are one dot on the screen.
+    // Runs on one spot (closer than a dot is wide) are one dot on the screen.
     std::set<std::pair<long, long>> taken;
-    const float cell = radius_ > 0 ? radius_ : 1;
+    const float cell = radius_ > 0 ? 2 * radius_ : 1;
     for (const engine::Vec2& p : series.points)
         if (taken.insert({std::lround(p.x / cell), std::lround(p.y / cell)}).second) dots_.push_back(p);
-    best_ = thinned(series.best);
-    median_ = thinned(series.median);
+    const float column = lineWidth_ > 1 ? lineWidth_ : 1;
+    best_ = thinned(series.best, column);
+    median_ = thinned(series.median, column);
 }
 
 void ProgressPlot::addQuad(const engine::Vec2 (&corners)[4], const engine::Color4& color, float opacity) {

@@ -20,7 +20,7 @@ namespace {
 const engine::Color3 kPanelColor{220, 233, 236};
 const engine::Color4 kWhite{255, 255, 255, 255};
 const engine::Color3 kPlayedColor{247, 163, 192};
-const engine::Color3 kUnplayedColor{143, 155, 216};
+const engine::Color3 kUnplayedColor{122, 138, 204};
 const char* const kButtonSound = "se_button.mp3";
 const char* const kDayNameKeys[7] = {"OptionWeekSun", "OptionWeekMon", "OptionWeekTue", "OptionWeekWed",
                                      "OptionWeekThu", "OptionWeekFri", "OptionWeekSat"};
@@ -211,8 +211,7 @@ void ProgressScreen::setCalendarView() {
     for (size_t i = 0; i < calendar.size(); ++i) {
         if (calendar[i].future) continue;
         const float x = left + step * float(i / 7), y = top - step * float(i % 7);
-        auto* square = UtilitiesView::createRoundSprite(calendar[i].played ? kPlayedColor : kUnplayedColor, cell,
-                                                        cell, cell / 4);
+        auto* square = UtilitiesView::createResizeSprite(calendar[i].played ? kPlayedColor : kUnplayedColor, cell, cell);
         square->setPosition(x, y);
         addChild(square, zPanel);
         if (calendar[i].played) calendarCells.push_back(square);
