@@ -4,6 +4,7 @@
 #include "scenes/ProgressScreen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <new>
 
@@ -166,8 +167,10 @@ void ProgressScreen::setRangeView() {
 void ProgressScreen::setPlotView() {
     const float W = visibleSize.width, H = visibleSize.height;
     const float centreY = H - fit(kPanelTop + kPanelHeight / 2);
-    auto* panel = UtilitiesView::createRoundSprite(kPanelColor, fit(kPanelWidth), fit(kPanelHeight), fit(40));
-    panel->setPosition(W / 2, centreY);
+    // Whole pixels: the panel's nine pieces meet without a seam at any scale.
+    const float panelW = std::round(fit(kPanelWidth)), panelH = std::round(fit(kPanelHeight));
+    auto* panel = UtilitiesView::createRoundSprite(kPanelColor, panelW, panelH, std::round(fit(40)));
+    panel->setPosition(std::round(W / 2 - panelW / 2) + panelW / 2, std::round(centreY - panelH / 2) + panelH / 2);
     addChild(panel, zPanel);
 
     const float left = W / 2 - fit(kPlotWidth) / 2 + fit(60), bottom = centreY - fit(kPlotHeight) / 2 - fit(20);

@@ -11,7 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,7 @@
 #include "app/GameApp.h"
 #include "engine/focus.h"
 #include "engine/run_history.h"
+#include "engine/services.h"
 #include "harness.h"
 #include "scenes/MainMenu.h"
 #include "scenes/ProgressScreen.h"
@@ -385,6 +390,43 @@ TEST_F(ProgressScreenTest, TheDownloadButtonIsThereOnlyWhenAPlatformHandsOverFil
     ASSERT_TRUE(h->tap(download()));
     h->advance(0.2);
     EXPECT_EQ(asked, 1);
+}
+
+std::optional<engine::Image> readPicture(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return engine::decodeImage(bytes.data(), bytes.size());
+}
+
+// The whole screen for a small history against the picture kept beside this
+// suite: the layout (places, sizes, colours, texts) is what the player sees.
+// After a deliberate change, BRINDLE_WRITE_PROGRESS_PICTURE=1 writes it anew.
+TEST_F(ProgressScreenTest, TheScreenLooksAsItsKeptPicture) {
+    const GameMode& count = modeOf(ResultKind::Count);
+    useHistory({run(count.id, 3, kNoon - 9 * 86400), run(count.id, 6, kNoon - 8 * 86400),
+                run(count.id, 2, kNoon - 2 * 86400), run(count.id, 8, kNoon - 86400), run(count.id, 5, kNoon),
+                run(modeOf(ResultKind::Time).id, 20.5, kNoon - 3 * 86400)});
+    auto* screen = open();
+    ASSERT_NE(screen, nullptr);
+    screen->showMode(indexOf(count));
+    h->advance(0.2);
+    const std::filesystem::path kept = std::filesystem::path(BRINDLE_PROGRESS_PICTURE);
+    const std::filesystem::path drawn = std::filesystem::path(h->dataDir()) / "progress.png";
+    ASSERT_TRUE(h->renderPng(drawn.string()));
+    if (std::getenv("BRINDLE_WRITE_PROGRESS_PICTURE")) std::filesystem::copy_file(drawn, kept, std::filesystem::copy_options::overwrite_existing);
+    const auto want = readPicture(kept), got = readPicture(drawn);
+    ASSERT_TRUE(want && got) << kept;
+    ASSERT_EQ(got->width, want->width);
+    ASSERT_EQ(got->height, want->height);
+    size_t differ = 0;
+    for (size_t i = 0; i < got->rgba.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(int(got->rgba[i + c]) - int(want->rgba[i + c])) > 8) {
+                ++differ;
+                break;
+            }
+    // Edge pixels may round apart between renderers; a moved or resized piece does not.
+    EXPECT_LE(differ, got->rgba.size() / 4 / 2000) << "the screen differs from " << kept << " in " << differ << " pixels";
 }
 
 }  // namespace
