@@ -157,10 +157,12 @@ void ProgressScreen::setRangeView() {
         addLabel(LocalizedString(kRangeKeys[i], ""), fit(44), x, y, text);
     }
     if (downloadHook()) {
-        auto* download = addButton("option_time.png", fit(270), fit(80), W - fit(170), visibleSize.height - fit(90),
+        // Below the calendar, clear of everything else.
+        const float downloadY = visibleOrigin.y + fit(62);
+        auto* download = addButton("option_time.png", fit(360), fit(80), W / 2, downloadY,
                                    [] { if (downloadHook()) downloadHook()(); });
         download->setName(downloadButtonName);
-        addLabel(LocalizedString("ProgressDownload", ""), fit(36), W - fit(170), visibleSize.height - fit(90), text);
+        addLabel(LocalizedString("ProgressDownload", ""), fit(40), W / 2, downloadY, text);
     }
 }
 
@@ -241,7 +243,6 @@ void ProgressScreen::showMode(size_t index) {
 
 void ProgressScreen::showRange(ProgressRules::Range chosen) {
     range = chosen;
-    for (size_t i = 0; i < rangeButtons.size(); ++i) rangeButtons[i]->setOpacity(kRanges[i] == chosen ? 255 : 110);
     refreshPlot();
 }
 

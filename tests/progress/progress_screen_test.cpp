@@ -398,35 +398,52 @@ std::optional<engine::Image> readPicture(const std::filesystem::path& file) {
     return engine::decodeImage(bytes.data(), bytes.size());
 }
 
-// The whole screen for a small history against the picture kept beside this
-// suite: the layout (places, sizes, colours, texts) is what the player sees.
-// After a deliberate change, BRINDLE_WRITE_PROGRESS_PICTURE=1 writes it anew.
-TEST_F(ProgressScreenTest, TheScreenLooksAsItsKeptPicture) {
-    const GameMode& count = modeOf(ResultKind::Count);
-    useHistory({run(count.id, 3, kNoon - 9 * 86400), run(count.id, 6, kNoon - 8 * 86400),
-                run(count.id, 2, kNoon - 2 * 86400), run(count.id, 8, kNoon - 86400), run(count.id, 5, kNoon),
-                run(modeOf(ResultKind::Time).id, 20.5, kNoon - 3 * 86400)});
-    auto* screen = open();
-    ASSERT_NE(screen, nullptr);
-    screen->showMode(indexOf(count));
-    h->advance(0.2);
-    const std::filesystem::path kept = std::filesystem::path(BRINDLE_PROGRESS_PICTURE);
-    const std::filesystem::path drawn = std::filesystem::path(h->dataDir()) / "progress.png";
-    ASSERT_TRUE(h->renderPng(drawn.string()));
-    if (std::getenv("BRINDLE_WRITE_PROGRESS_PICTURE")) std::filesystem::copy_file(drawn, kept, std::filesystem::copy_options::overwrite_existing);
+// The screen as drawn against a picture kept beside this suite: the layout
+// (places, sizes, colours, texts) is what the player sees. After a deliberate
+// change, BRINDLE_WRITE_PROGRESS_PICTURE=1 writes the pictures anew.
+void expectLooksAsKept(harness::Harness& h, const std::string& name) {
+    const std::filesystem::path kept = std::filesystem::path(BRINDLE_PROGRESS_PICTURES) / (name + ".png");
+    const std::filesystem::path drawn = std::filesystem::path(h.dataDir()) / (name + ".png");
+    ASSERT_TRUE(h.renderPng(drawn.string()));
+    if (std::getenv("BRINDLE_WRITE_PROGRESS_PICTURE"))
+        std::filesystem::copy_file(drawn, kept, std::filesystem::copy_options::overwrite_existing);
     const auto want = readPicture(kept), got = readPicture(drawn);
     ASSERT_TRUE(want && got) << kept;
     ASSERT_EQ(got->width, want->width);
     ASSERT_EQ(got->height, want->height);
     size_t differ = 0;
     for (size_t i = 0; i < got->rgba.size(); i += 4)
-        for (size_t c = 0; c < 3; ++c)
-            if (std::abs(int(got->rgba[i + c]) - int(want->rgba[i + c])) > 8) {
-                ++differ;
-                break;
-            }
-    // Edge pixels may round apart between renderers; a moved or resized piece does not.
-    EXPECT_LE(differ, got->rgba.size() / 4 / 2000) << "the screen differs from " << kept << " in " << differ << " pixels";
+        if (got->rgba[i] != want->rgba[i] || got->rgba[i + 1] != want->rgba[i + 1] || got->rgba[i + 2] != want->rgba[i + 2])
+            ++differ;
+    // A few edge pixels may round apart on another renderer; a moved,
+    // resized or recoloured piece changes far more.
+    EXPECT_LE(differ, 20u) << name << " differs from " << kept << " in " << differ << " pixels";
+}
+
+TEST_F(ProgressScreenTest, TheScreensLookAsTheirKeptPictures) {
+    useHistory({});
+    ASSERT_NE(open(), nullptr);
+    expectLooksAsKept(*h, "progress-empty");
+
+    const GameMode& count = modeOf(ResultKind::Count);
+    const GameMode& time = modeOf(ResultKind::Time);
+    useHistory({run(count.id, 3, kNoon - 9 * 86400), run(count.id, 6, kNoon - 8 * 86400),
+                run(count.id, 2, kNoon - 2 * 86400), run(count.id, 8, kNoon - 86400), run(count.id, 5, kNoon),
+                run(time.id, 20.5, kNoon - 3 * 86400)});
+    // With the page's download button.
+    setProgressDownload([] {});
+    auto* screen = open();
+    ASSERT_NE(screen, nullptr);
+    screen->showMode(indexOf(count));
+    h->advance(0.2);
+    expectLooksAsKept(*h, "progress-filled");
+    for (size_t i = 0; i < gameModes().size(); ++i)
+        if (&gameModes()[i] != &count && &gameModes()[i] != &time) {
+            screen->showMode(i);
+            break;
+        }
+    h->advance(0.2);
+    expectLooksAsKept(*h, "progress-unplayed");
 }
 
 }  // namespace
