@@ -79,7 +79,6 @@ void BM_ProgressFrame(benchmark::State& state) {
     bench::GameSession game(true);
     if (!game.ok()) return state.SkipWithError("the game did not start");
     game.advance(3.0);
-    const long before = residentKiB();
     auto history = engine::makeMemoryRunHistory();
     const int64_t now = 1767225600;  // 2026-01-01
     for (const GameMode& mode : gameModes())
@@ -92,6 +91,8 @@ void BM_ProgressFrame(benchmark::State& state) {
             history->append(run);
         }
     engine::setRunHistory(history);
+    // What the screen itself holds, not the history it reads.
+    const long before = residentKiB();
     if (!game.tapButton("btn_progress.png")) return state.SkipWithError("the menu has no progress button");
     game.advance(0.6);
     auto* screen = sceneq::find<ProgressScreen>();
