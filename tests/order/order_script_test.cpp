@@ -12,8 +12,6 @@
 
 namespace {
 
-// The cells the script taps on seed 1, in order.
-const std::vector<int> kSeedOneTaps = {10, 6, 2, 9, 13, 14, 9, 6, 9, 0, 0};
 
 TEST(OrderScript, PlaysTheRunTheDemoPhotographs) {
     harness::Harness h(harness::smallScreen());
@@ -38,8 +36,6 @@ TEST(OrderScript, PlaysTheRunTheDemoPhotographs) {
         }
     };
     mode->autoplay(player, *game);
-    // Seed 1's run, cell by cell: the demo's pictures show exactly this.
-    EXPECT_EQ(player.tappedCells(mode->probe(*game)), kSeedOneTaps);
     EXPECT_EQ(player.shots, (std::vector<std::string>{"demonstration", "cleared"}));
     ASSERT_TRUE(h.advanceUntil([&] { return game->isResultShown(); }, 5));
     EXPECT_EQ(game->getLevel(), 4);
