@@ -94,6 +94,22 @@ TEST(HistoryExport, CsvReadsBackFieldForField) {
     }
 }
 
+TEST(HistoryExport, ValuesReadBackAsTheSameNumberInFewDigits) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    for (const Case& c : {Case{0.1 + 0.2, "0.30000000000000004"}, Case{1.0 / 3, "0.3333333333333333"},
+                          Case{5e-324, "4.94065645841247e-324"}, Case{-0.0, "-0"}, Case{1e100, "1e+100"},
+                          Case{2.5, "2.5"}}) {
+        const std::string csv = formatHistory({run("m", c.value, "", 0, 0, 0, false, "")}, HistoryFormat::Csv);
+        const auto rows = readCsv(csv);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1][1], c.text);
+        EXPECT_EQ(std::strtod(rows[1][1].c_str(), nullptr), c.value) << rows[1][1];
+    }
+}
+
 TEST(HistoryExport, JsonParsesStrictlyWithTheSameColumns) {
     const auto runs = fixture();
     auto doc = engine::JsonDocument::parse(formatHistory(runs, HistoryFormat::Json));

@@ -2,10 +2,10 @@
 // download write the same bytes for the same runs.
 #include "util/HistoryExport.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -15,9 +15,15 @@ constexpr const char* kColumns[] = {"mode", "value", "shown", "ended", "duration
 // spreadsheet have no number.
 std::string number(double v) {
     if (!std::isfinite(v)) return "";
+    // The fewest digits that read back as the same double (the page's
+    // library has no std::to_chars for doubles). The program keeps the C
+    // locale, so the point is always a point.
     char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, end) : std::string();
+    for (int digits = 15; digits <= 17; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+        if (std::strtod(buf, nullptr) == v) break;
+    }
+    return buf;
 }
 
 std::string milliseconds(double seconds) {
