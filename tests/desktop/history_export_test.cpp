@@ -93,4 +93,20 @@ TEST_F(HistoryOption, BadFormatsAreRefused) {
     }
 }
 
+// A standard output that takes nothing (a full disk) is an error, not a
+// printed history.
+TEST_F(HistoryOption, AnOutputThatCannotBeWrittenIsAnError) {
+    const std::string command = std::string("'") + BRINDLECAP_EXE + "' --history --data-dir '" + dir +
+                                "' 2>&1 >/dev/full </dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string said;
+    char chunk[512];
+    for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) said.append(chunk, n);
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(said.find("brindlecap: cannot write the history: No space left on device"), std::string::npos) << said;
+}
+
 }  // namespace

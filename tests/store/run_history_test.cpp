@@ -142,7 +142,7 @@ TEST_F(RunHistoryTest, DamagedRowsAreSkippedWithOneLineEach) {
         {"value", "'order', 'seven', 's', 200, 0, 1, 0, 'v'"},
         {"value", "'order', 9e999, 's', 200, 0, 1, 0, 'v'"},
         {"shown", "'order', 1, x'00ff', 200, 0, 1, 0, 'v'"},
-        {"shown", "'order', 1, printf('%.300c', 'x'), 200, 0, 1, 0, 'v'"},
+        {"shown", "'order', 1, printf('%.257c', 'x'), 200, 0, 1, 0, 'v'"},
         {"ended_at", "'order', 1, 's', '2027-01-04', 0, 1, 0, 'v'"},
         {"ended_at", "'order', 1, 's', -1, 0, 1, 0, 'v'"},
         {"ended_at", "'order', 1, 's', 253402300800, 0, 1, 0, 'v'"},
@@ -159,7 +159,7 @@ TEST_F(RunHistoryTest, DamagedRowsAreSkippedWithOneLineEach) {
         sql += std::string("INSERT INTO runs(mode, value, shown, ended_at, utc_offset, duration, seeded, version) VALUES(") +
                r.values + ");";
     exec(path, sql + "INSERT INTO runs(mode, value, shown, ended_at, utc_offset, duration, seeded, version) "
-                     "VALUES('matrix', 4, '4', 300, 64800, 0, 1, 'v');");
+                     "VALUES('matrix', 4, printf('%.256c', '4'), 300, 64800, 0, 1, 'v');");
 
     auto history = engine::backend::storeRunHistory(engine::backend::openSqliteStore(path));
     testing::internal::CaptureStderr();
@@ -169,6 +169,7 @@ TEST_F(RunHistoryTest, DamagedRowsAreSkippedWithOneLineEach) {
     EXPECT_EQ(runs[0].mode, "order");
     EXPECT_EQ(runs[1].mode, "matrix");
     EXPECT_EQ(runs[1].utcOffset, 64800);
+    EXPECT_EQ(runs[1].shown, std::string(256, '4'));
     EXPECT_TRUE(runs[1].seeded);
     EXPECT_EQ(count(said, "\n"), std::size(rows)) << said;
     for (size_t i = 0; i < std::size(rows); ++i) {

@@ -125,6 +125,25 @@ TEST(HistoryExport, JsonParsesStrictlyWithTheSameColumns) {
     // Bytes that are not UTF-8 become U+FFFD; the rest is kept.
     EXPECT_EQ(doc->root().at(4).getString("shown"), "\xe6\x97\xa5\xe6\x9c\xac \xef\xbf\xbd!");
     EXPECT_EQ(doc->root().at(3).getString("shown"), runs[3].shown);
+
+    struct Case {
+        const char* what;
+        std::string shown, read;
+    };
+    for (const Case& c : {
+             Case{"two, three and four bytes", "\xd1\x88 \xc2\xa9 \xe6\x97\xa5 \xf0\x9f\x90\x87",
+                  "\xd1\x88 \xc2\xa9 \xe6\x97\xa5 \xf0\x9f\x90\x87"},
+             Case{"overlong", "\xc1\xbf|\xe0\x80\xaf|\xf0\x80\x80\xaf",
+                  "\xef\xbf\xbd\xef\xbf\xbd|\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd|"
+                  "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+             Case{"surrogate and past U+10FFFF", "\xed\xa0\x80|\xf4\x90\x80\x80",
+                  "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd|\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+             Case{"cut short", "ab\xe6\x97", "ab\xef\xbf\xbd\xef\xbf\xbd"},
+         }) {
+        auto one = engine::JsonDocument::parse(formatHistory({run("m", 1, c.shown, 0, 0, 0, false, "")}, HistoryFormat::Json));
+        ASSERT_TRUE(one) << c.what;
+        EXPECT_EQ(one->root().at(0).getString("shown"), c.read) << c.what;
+    }
 }
 
 TEST(HistoryExport, ValuesNoNumberHoldsAreLeftEmpty) {
