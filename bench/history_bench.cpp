@@ -156,8 +156,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_None) {}
     void ReportRuns(const std::vector<Run>& runs) override {
+        // With repetitions, the median stands for them (not the mean or the spread).
         for (const auto& r : runs)
-            if (!r.error_occurred) times_[r.run_name.function_name] = r.GetAdjustedRealTime() * unit(r.time_unit);
+            if (!r.error_occurred && (r.run_type == Run::RT_Iteration || r.aggregate_name == "median"))
+                times_[r.run_name.function_name] = r.GetAdjustedRealTime() * unit(r.time_unit);
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
