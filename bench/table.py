@@ -79,6 +79,14 @@ ms = store["BM_SaveDataWriteUnderForeignLock"]["ms"]
 row("settings write, lock held elsewhere", "%.2f ms" % ms, "frame budget %.1f ms (constant)" % FRAME_BUDGET_MS,
     ms / FRAME_BUDGET_MS, "<= 1.00x", ms <= FRAME_BUDGET_MS)
 
+history = medians("history")
+ours, base = history["BM_HistoryAppend"]["ms"], history["BM_SettingsWrite"]["ms"]
+row("history append (one run)", "%.3f ms" % ours, "durable settings write %.3f ms" % base, ours / base, "<= 1.50x",
+    ours / base <= 1.5)
+ours, base = history["BM_HistoryExport"]["ms"], history["BM_Sqlite3ShellCsv"]["ms"]
+row("--history, 100,000 runs", "%.1f ms" % ours, "sqlite3 -csv, same table %.1f ms" % base, ours / base, "<= 2.00x",
+    ours / base <= 2.0)
+
 http = medians("http")
 ours, raw = http["BM_HttpClient"]["ms"], http["BM_CurlEasy"]["ms"]
 row("feed fetch + parse (loopback)", "%.3f ms" % ours, "libcurl easy + same parse %.3f ms" % raw, ours / raw,

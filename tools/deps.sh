@@ -21,6 +21,8 @@ case "${1:-}" in
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       clang libclang-rt-14-dev
       curl
+      # The baseline of the history export's benchmark.
+      sqlite3
       # The x11 suite: a real X server and window manager, the libraries of
       # its own X client (fluxbox for a second window manager), and Mesa's
       # software GL for the GL renderer's cases.

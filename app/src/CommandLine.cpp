@@ -65,6 +65,11 @@ std::string commandLineHelp() {
            "  --mute             no music and no sound effects output\n"
            "  --verbose          write the program's debug lines to stderr (as BRINDLECAP_VERBOSE=1 does)\n"
            "  --reminders        list the scheduled reminders and exit\n"
+           "  --history          print every run kept, oldest first, with a header row, and exit\n"
+           "                     (columns: mode, value, shown, ended in ISO 8601 with its UTC offset,\n"
+           "                     duration in seconds, seeded, version)\n"
+           "  --history-format F\n"
+           "                     the format --history prints: csv (the default), tsv or json\n"
            "  --demo DIR         play through every screen headless, write one PNG each to DIR, exit\n"
            "  --contact-sheet F  write one PNG showing every image and sprite factory product, exit\n"
            "  --version          print the version and exit\n"
@@ -91,6 +96,7 @@ std::string defaultDataDir() {
 
 CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
     CommandLine o;
+    bool formatGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) -> bool {
@@ -105,6 +111,14 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--mute") o.mute = true;
         else if (a == "--verbose") o.verbose = true;
         else if (a == "--reminders") o.listReminders = true;
+        else if (a == "--history") o.history = true;
+        else if (a == "--history-format") {
+            std::optional<HistoryFormat> format;
+            if (!value(v) || !(format = parseHistoryFormat(v)))
+                return {std::nullopt, "--history-format: expected csv, tsv or json"};
+            o.historyFormat = *format;
+            formatGiven = true;
+        }
         else if (a == "--lang") {
             if (!value(v)) return {std::nullopt, "--lang needs a value: en, ja, zh-Hans or zh-Hant"};
             o.language = parseLanguage(v);
@@ -134,5 +148,6 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
             return {std::nullopt, "unknown option '" + a + "' (see --help)"};
         }
     }
+    if (formatGiven && !o.history) return {std::nullopt, "--history-format goes with --history"};
     return {o, ""};
 }

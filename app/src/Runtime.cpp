@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <cstdio>
 #include <ctime>
@@ -157,6 +159,20 @@ int runWindowed(const CommandLine& options, const RuntimeConfig& config) {
     // Asked to end by a signal: said the way a shell expects.
     const int signo = engine::backend::quitSignal();
     return signo ? 128 + signo : 0;
+}
+
+int printHistory(const std::string& dataDir, HistoryFormat format) {
+    auto stored = engine::backend::readStoredRuns(dataDir + "/settings.db");
+    if (!stored.problem.empty()) {
+        std::fprintf(stderr, "brindlecap: cannot read the history: %s\n", stored.problem.c_str());
+        return 1;
+    }
+    const std::string text = formatHistory(stored.runs, format);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "brindlecap: cannot write the history: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
 }
 
 int listReminders(const std::string& dataDir) {

@@ -8,12 +8,35 @@
 #include "engine/director.h"
 #include "engine/http.h"
 #include "engine/notice.h"
+#include "engine/run_history.h"
 #include "engine_backend/backend.h"
 #include "platform/desktop_host.h"
 #include "scenes/App2AppLayer.h"
 #include "scenes/NotificationOption.h"
 #include "scenes/RandomStreams.h"
 #include "util/LocalizedString.h"
+
+namespace {
+
+// What only the program knows about a run: its version, and whether this
+// process plays on a seeded random source.
+class StampedHistory final : public engine::RunHistory {
+public:
+    StampedHistory(std::shared_ptr<engine::RunHistory> kept, bool seeded) : kept_(std::move(kept)), seeded_(seeded) {}
+    bool append(const engine::RunRecord& run) override {
+        engine::RunRecord stamped = run;
+        stamped.version = BRINDLE_VERSION;
+        stamped.seeded = seeded_;
+        return kept_->append(stamped);
+    }
+    std::vector<engine::RunRecord> runs() override { return kept_->runs(); }
+
+private:
+    const std::shared_ptr<engine::RunHistory> kept_;
+    const bool seeded_;
+};
+
+}  // namespace
 
 std::vector<std::string> installDesktopServices(const RuntimeConfig& config) {
     std::vector<std::string> problems;
@@ -23,13 +46,18 @@ std::vector<std::string> installDesktopServices(const RuntimeConfig& config) {
     engine::overrideLanguage(config.language);
     // The store says what it could not save on stderr; the window says it
     // too, in the game's language (from the main thread, where the text is looked up).
-    engine::setKeyValueStore(
+    auto store =
         engine::backend::openSqliteStore(config.dataDir + "/settings.db", [](engine::backend::StoreTrouble trouble) {
             const char* key =
                 trouble == engine::backend::StoreTrouble::CannotCreate ? "NoticeStoreFailed" : "NoticeSaveFailed";
             engine::Director::instance().postToMainThread(
                 [key] { engine::Notice::instance().show(LocalizedString(key, "")); });
-        }));
+        });
+    engine::setKeyValueStore(store);
+    // The runs go into the same file, said the same way when they cannot.
+    auto kept = engine::backend::storeRunHistory(store);
+    engine::setRunHistory(
+        std::make_shared<StampedHistory>(kept ? std::move(kept) : engine::makeMemoryRunHistory(), config.seed.has_value()));
     // Stateless from run to run: one is enough for the whole process.
     if (!engine::textRasterizer()) engine::setTextRasterizer(engine::backend::makeTtfRasterizer());
     if (!engine::textRasterizer()) problems.push_back("cannot start the text renderer: no text will be drawn");
@@ -101,5 +129,7 @@ void shutdownDesktopServices() {
     engine::overrideLanguage(std::nullopt);
     engine::TextureCache::instance().removeAll();
     engine::AutoreleasePool::current().drain();
+    // The history shares the store: both let go before it closes.
+    engine::setRunHistory(nullptr);
     engine::setKeyValueStore(nullptr);
 }

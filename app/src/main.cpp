@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
                                : xdg && *xdg == '/'              ? "the data directory " + config.dataDir + " (from XDG_DATA_HOME)"
                                                                  : "the data directory " + config.dataDir + " (in the home folder)";
     if (o.listReminders) return listReminders(config.dataDir);
+    if (o.history) return printHistory(config.dataDir, o.historyFormat);
 
     std::vector<std::string> tried;
     config.assetsDir = findAssetsDir(argv[0], tried);

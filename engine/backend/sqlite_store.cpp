@@ -2,6 +2,7 @@
 // before it returns and safe to call from several threads.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +22,7 @@
 
 #include "engine_backend/backend.h"
 #include "sqlite_aside.h"
+#include "sqlite_runs.h"
 
 namespace engine::backend {
 namespace {
@@ -62,9 +64,11 @@ struct Connection {
     sqlite3* db = nullptr;
     sqlite3_stmt* select = nullptr;
     sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* insertRun = nullptr;  // null until the runs table could be made
     void close() {
         sqlite3_finalize(select);
         sqlite3_finalize(upsert);
+        sqlite3_finalize(insertRun);
         sqlite3_close(db);
         *this = {};
     }
@@ -72,7 +76,20 @@ struct Connection {
 
 Opened open(const std::string& path, Connection& c);
 
-class SqliteStore final : public KeyValueStore {
+// Makes the runs table if it is not there and prepares the insert; a full
+// disk may refuse the table on opening, so it is tried again with each run.
+sqlite3_stmt* prepareRunInsert(sqlite3* db) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_exec(db, (std::string("CREATE TABLE IF NOT EXISTS ") + kRunsTableShape).c_str(), nullptr, nullptr,
+                     nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v3(db, kRunInsert, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    return stmt;
+}
+
+class SqliteStore final : public KeyValueStore, public RunHistory {
 public:
     // c.db may be null (the store could not be made): every write is then
     // kept in memory and the store is opened again with the next one.
@@ -82,13 +99,16 @@ public:
         busyWait_ = kCloseBusyWait;
         if (!db_) reopen();
         flushPending();
-        if (!pending_.empty())
-            std::fprintf(stderr, "brindlecap: %zu setting(s) or record(s) could not be saved in %s (%s) and are lost\n",
-                         pending_.size(), path_.c_str(), lastError_.c_str());
+        if (!pending_.empty() || !pendingRuns_.empty())
+            std::fprintf(stderr, "brindlecap: %zu setting(s) or record(s)%s could not be saved in %s (%s) and are lost\n",
+                         pending_.size(),
+                         pendingRuns_.empty() ? "" : (" and " + std::to_string(pendingRuns_.size()) + " run(s)").c_str(),
+                         path_.c_str(), lastError_.c_str());
         else if (told_)
             std::fprintf(stderr, "brindlecap: the settings and records held back are saved in %s now\n", path_.c_str());
         sqlite3_finalize(select_);
         sqlite3_finalize(upsert_);
+        sqlite3_finalize(insertRun_);
         sqlite3_close(db_);
     }
     SqliteStore(const SqliteStore&) = delete;
@@ -145,8 +165,45 @@ public:
     // A blob keeps every byte, embedded NULs and invalid UTF-8 included.
     bool setString(const std::string& key, const std::string& v) override { return put(key, {kString, v}); }
 
+    // One run, one transaction of its own, kept and retried as a setting is.
+    // The runs are only ever added to: no row is changed or removed, a later
+    // version's included.
+    bool append(const RunRecord& run) override {
+        if (const std::string why = unkeepableRun(run); !why.empty()) {
+            std::fprintf(stderr, "brindlecap: a run cannot be kept in the history (%s is out of range)\n", why.c_str());
+            return false;
+        }
+        return save([&] { return writeRun(run); }, [&] { pendingRuns_.push_back(run); }, [] { return false; });
+    }
+
+    std::vector<RunRecord> runs() override {
+        std::lock_guard lock(mutex_);
+        std::vector<RunRecord> all;
+        if (db_) {
+            busyWait_ = kFrameBusyWait;
+            readRuns(db_, path_, all, &toldRows_);
+        }
+        if (!pendingRuns_.empty()) {
+            all.insert(all.end(), pendingRuns_.begin(), pendingRuns_.end());
+            std::stable_sort(all.begin(), all.end(),
+                             [](const RunRecord& a, const RunRecord& b) { return a.endedAt < b.endedAt; });
+        }
+        return all;
+    }
+
 private:
-    enum class Wrote { Done, Busy, Failed };
+    // Refused: a run the table will not take (a later version's constraint);
+    // kept back it would hold up every later save.
+    enum class Wrote { Done, Busy, Failed, Refused };
+
+    bool put(const std::string& key, Stored value) {
+        return save([&] {
+            Wrote wrote = write(key, value);
+            if (wrote == Wrote::Done) pending_.erase(key);
+            return wrote;
+        }, [&] { pending_.insert_or_assign(key, std::move(value)); },
+                    [&] { return pending_.count(key) != 0; });
+    }
 
     // Another process holds the lock: wait in short sleeps up to busyWait_.
     static int onBusy(void* self, int tries) {
@@ -159,10 +216,11 @@ private:
     }
 
     // A write that did not land (another process's lock, a full disk, a
-    // store that could not be made) is kept (the latest per key), read back
-    // in its place, and tried again with the next write and at close. A
-    // failure, unlike a lock, is said once until the writes land again.
-    bool put(const std::string& key, Stored value) {
+    // store that could not be made) is kept (the latest per key, every run),
+    // read back in its place, and tried again with the next write and at
+    // close. A failure, unlike a lock, is said once until the writes land again.
+    template <class Write, class Keep, class Kept>
+    bool save(Write write, Keep keep, Kept keptBefore) {
         const bool frameThread = std::this_thread::get_id() == frameThread_;
         const auto deadline = std::chrono::steady_clock::now() + kWorkerBusyWait;
         for (;;) {
@@ -172,9 +230,8 @@ private:
                 busyWait_ = kFrameBusyWait;
                 if (!db_) reopen();
                 Wrote wrote = db_ ? flushPending() : Wrote::Failed;
-                if (wrote == Wrote::Done) wrote = write(key, value);
+                if (wrote == Wrote::Done) wrote = write();
                 if (wrote == Wrote::Done) {
-                    pending_.erase(key);
                     if (told_) {
                         told_ = false;
                         std::fprintf(stderr, "brindlecap: the settings and records held back are saved in %s now\n",
@@ -182,8 +239,11 @@ private:
                     }
                     return true;
                 }
+                if (wrote == Wrote::Refused) return false;
+                bool kept = false;
                 if (wrote == Wrote::Failed || frameThread || std::chrono::steady_clock::now() >= deadline) {
-                    pending_.insert_or_assign(key, std::move(value));
+                    keep();
+                    kept = true;
                     if (wrote == Wrote::Failed && !told_) {
                         told_ = tell = true;
                         std::fprintf(stderr,
@@ -192,7 +252,7 @@ private:
                                      path_.c_str(), lastError_.c_str());
                     }
                 }
-                if (wrote == Wrote::Failed || pending_.count(key)) {
+                if (wrote == Wrote::Failed || kept || keptBefore()) {
                     if (tell && onTrouble_) onTrouble_(StoreTrouble::NotSaved);
                     return false;
                 }
@@ -217,6 +277,11 @@ private:
             Wrote wrote = write(it->first, it->second);
             if (wrote != Wrote::Done) return wrote;
             pending_.erase(it);
+        }
+        while (db_ && !pendingRuns_.empty()) {
+            Wrote wrote = writeRun(pendingRuns_.front());
+            if (wrote != Wrote::Done && wrote != Wrote::Refused) return wrote;
+            pendingRuns_.erase(pendingRuns_.begin());
         }
         return Wrote::Done;
     }
@@ -272,7 +337,25 @@ private:
         int rc = bound ? sqlite3_step(upsert_) : SQLITE_MISUSE;
         sqlite3_reset(upsert_);
         sqlite3_clear_bindings(upsert_);
+        return verdict(rc);
+    }
+    Wrote writeRun(const RunRecord& run) {
+        if (!insertRun_) insertRun_ = prepareRunInsert(db_);
+        if (!insertRun_) return verdict(sqlite3_errcode(db_));
+        int rc = bindRun(insertRun_, run) ? sqlite3_step(insertRun_) : SQLITE_MISUSE;
+        sqlite3_reset(insertRun_);
+        sqlite3_clear_bindings(insertRun_);
+        if ((rc & 0xff) == SQLITE_CONSTRAINT) {
+            std::fprintf(stderr, "brindlecap: %s: the history refuses a run (%s); it is not kept\n", path_.c_str(),
+                         sqlite3_errmsg(db_));
+            return Wrote::Refused;
+        }
+        return verdict(rc);
+    }
+    Wrote verdict(int rc) {
         if (rc == SQLITE_DONE) return Wrote::Done;
+        // A refused table leaves SQLITE_OK behind as the last code.
+        if (rc == SQLITE_OK) rc = SQLITE_ERROR;
         lastError_ = sqlite3_errstr(rc);
         const int primary = rc & 0xff;
         return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? Wrote::Busy : Wrote::Failed;
@@ -283,9 +366,12 @@ private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* select_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* insertRun_ = nullptr;
     const std::thread::id frameThread_;
     const StoreTroubleHandler onTrouble_;
     std::map<std::string, Stored> pending_;
+    std::vector<RunRecord> pendingRuns_;
+    std::set<int64_t> toldRows_;
     std::set<std::string> tooLong_;
     std::string lastError_ = "it could not be created";
     bool told_ = false;
@@ -351,12 +437,15 @@ Opened open(const std::string& path, Connection& c) {
     // some other program's: not ours to change, and writes into it could add
     // rows or fail for good. A log left from another database replays its
     // pages into this file and shows here too.
+    // The runs table is ours in any shape that has its columns, with any
+    // index a later version may add to it.
     std::string foreign;
     const std::string others =
         std::string("SELECT count(*) FROM sqlite_schema WHERE NOT (type = 'table' AND name = 'kv' AND sql = 'CREATE TABLE ") +
-        kTableShape + "')";
+        kTableShape + "') AND NOT (type = 'table' AND name = 'runs') AND NOT (type = 'index' AND tbl_name = 'runs')";
     rc = run(c.db, others.c_str(), &foreign);
     if (rc == SQLITE_OK && foreign != "0") rc = SQLITE_NOTADB;
+    if (rc == SQLITE_OK && runsTableProblem(c.db, &rc) == RunsTable::Foreign && rc == SQLITE_OK) rc = SQLITE_NOTADB;
     if (rc != SQLITE_OK) {
         c.close();
         return isDamage(rc) ? Opened::Damaged : Opened::Unavailable;
@@ -384,6 +473,8 @@ Opened open(const std::string& path, Connection& c) {
         c.close();
         return damaged ? Opened::Damaged : Opened::Unavailable;
     }
+    // A store of an earlier version gains the table here, its records kept.
+    c.insertRun = prepareRunInsert(c.db);
     return Opened::Ok;
 }
 
@@ -398,6 +489,7 @@ void SqliteStore::adopt(Connection& c) {
     db_ = c.db;
     select_ = c.select;
     upsert_ = c.upsert;
+    insertRun_ = c.insertRun;
     c = {};
     if (db_) sqlite3_busy_handler(db_, &SqliteStore::onBusy, this);
 }
@@ -429,6 +521,35 @@ std::string storePathProblem(const std::string& path) {
         return "its full path is " + std::to_string(full.size()) + " characters long, and the settings store takes at most " +
                std::to_string(vfs->mxPathname - 1 - std::strlen("-journal"));
     return "";
+}
+
+std::shared_ptr<RunHistory> storeRunHistory(const std::shared_ptr<KeyValueStore>& store) {
+    return std::dynamic_pointer_cast<SqliteStore>(store);
+}
+
+StoredRuns readStoredRuns(const std::string& path) {
+    StoredRuns result;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 && errno == ENOENT) return result;
+    if (auto why = storeAccessProblem(path); !why.empty()) {
+        result.problem = why;
+        return result;
+    }
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
+        const RunsTable table = runsTableProblem(db, &rc);
+        if (table == RunsTable::Foreign && rc == SQLITE_OK) result.problem = path + ": its runs table is not the game's";
+        else if (table == RunsTable::Ours) rc = readRuns(db, path, result.runs, nullptr);
+    }
+    if (rc != SQLITE_OK && result.problem.empty()) {
+        result.problem = path + ": " + (isDamage(rc) ? "damaged or not the game's" : sqlite3_errstr(rc));
+        result.runs.clear();
+    }
+    sqlite3_close(db);
+    return result;
 }
 
 std::shared_ptr<KeyValueStore> openSqliteStore(const std::string& path, StoreTroubleHandler onTrouble) {

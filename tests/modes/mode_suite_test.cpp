@@ -15,6 +15,7 @@
 #include "engine/director.h"
 #include "engine/focus.h"
 #include "engine/run_history.h"
+#include "engine_backend/backend.h"
 #include "app/GameApp.h"
 #include "harness.h"
 #include "one_cell_mode.h"
@@ -121,6 +122,13 @@ TEST_P(EveryMode, PlaysToAResultAndKeepsItsRecordUnderItsOwnKey) {
     EXPECT_EQ(runs.back().value, r.score);
     EXPECT_FALSE(runs.back().shown.empty());
     EXPECT_GT(runs.back().duration, 0);
+    // Stamped by the program (the harness plays seeded), and in the store's file.
+    EXPECT_EQ(runs.back().version, BRINDLE_VERSION);
+    EXPECT_TRUE(runs.back().seeded);
+    const auto stored = engine::backend::readStoredRuns(h->dataDir() + "/settings.db").runs;
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(stored.back().mode, mode->id);
+    EXPECT_EQ(stored.back().version, BRINDLE_VERSION);
 
     // Four share lines, shown on the result once it has faded in.
     h->advance(0.5);

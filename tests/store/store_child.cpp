@@ -2,6 +2,7 @@
 // path and either writes the typed table and exits, counts up for ever,
 // printing each value only after its save has returned, or (hold) takes the
 // file's write lock as another program might and keeps it for 20 seconds.
+// runs: as count, but each n a finished run appended to the history.
 #include <sqlite3.h>
 
 #include <chrono>
@@ -16,8 +17,8 @@
 
 int main(int argc, char** argv) {
     if (argc != 3 || (std::strcmp(argv[2], "write") != 0 && std::strcmp(argv[2], "count") != 0 &&
-                      std::strcmp(argv[2], "hold") != 0)) {
-        std::fprintf(stderr, "usage: %s STORE_FILE write|count|hold\n", argv[0]);
+                      std::strcmp(argv[2], "hold") != 0 && std::strcmp(argv[2], "runs") != 0)) {
+        std::fprintf(stderr, "usage: %s STORE_FILE write|count|hold|runs\n", argv[0]);
         return 2;
     }
     if (std::strcmp(argv[2], "hold") == 0) {
@@ -36,7 +37,22 @@ int main(int argc, char** argv) {
         std::puts("released");
         return 0;
     }
-    engine::setKeyValueStore(engine::backend::openSqliteStore(argv[1]));
+    auto store = engine::backend::openSqliteStore(argv[1]);
+    engine::setKeyValueStore(store);
+    if (std::strcmp(argv[2], "runs") == 0) {
+        auto history = engine::backend::storeRunHistory(store);
+        for (int n = 1;; ++n) {
+            engine::RunRecord run;
+            run.mode = "order";
+            run.value = n;
+            run.shown = std::to_string(n);
+            run.endedAt = 1000 + n;
+            run.version = "child";
+            if (!history->append(run)) return 1;
+            std::printf("%d\n", n);
+            std::fflush(stdout);
+        }
+    }
     if (std::strcmp(argv[2], "write") == 0) {
         for (const auto& tv : store_test::typedValues()) store_test::save(tv);
         std::puts("written");

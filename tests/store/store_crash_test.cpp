@@ -110,4 +110,26 @@ TEST_F(StoreCrashTest, SaveThatReturnedSurvivesSigkill) {
     }
 }
 
+// The same for the history: every run appended before the kill is there,
+// in order, and the file opens as it is.
+TEST_F(StoreCrashTest, RunThatReturnedSurvivesSigkill) {
+    for (int linesToRead : {1, 3, 25}) {
+        Child child(path, "runs");
+        ASSERT_TRUE(child.started());
+        std::string line;
+        for (int i = 0; i < linesToRead; ++i) line = child.readLine();
+        child.killNow();
+        int status = child.wait();
+        ASSERT_FALSE(line.empty()) << "child ended early, status " << status;
+        ASSERT_EQ(std::stoi(line), linesToRead);
+
+        auto runs = engine::backend::storeRunHistory(engine::backend::openSqliteStore(path))->runs();
+        ASSERT_GE(runs.size(), size_t(linesToRead));
+        for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].value, double(i + 1)) << i;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_EQ(e.path().filename().string().find(".corrupt-"), std::string::npos) << e.path();
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+    }
+}
+
 }  // namespace

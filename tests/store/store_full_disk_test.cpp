@@ -50,7 +50,7 @@ protected:
         EXPECT_EQ(store->getBool(kKeyPlayBgm), bgm);
     }
 
-    SmallDisk disk;
+    SmallDisk disk{"128k"};
     std::string path = disk.file("settings.db");
     std::atomic<int> notSaved{0}, cannotCreate{0};
 };
@@ -103,6 +103,52 @@ TEST_F(FullDiskTest, AtQuitAHeldBackRecordIsWrittenOrSaidLost) {
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
         disk.makeRoom();
         expectIntact(c.best, true);
+    }
+}
+
+// A run finished on a full disk is held back like a record: said once (with
+// the records' own line), still in the history the game reads, and written
+// with the next save that has room, or said lost at quit.
+TEST_F(FullDiskTest, ARunFinishedOnAFullDiskIsHeldBackLikeARecord) {
+    struct Case {
+        const char* name;
+        bool roomAtQuit;
+        size_t runsAfter;
+        const char* said;
+    };
+    for (const Case& c : {Case{"room made before quitting", true, 2, "saved in"},
+                          Case{"still full at quit", false, 1, "and 1 run(s) could not be saved"}}) {
+        SCOPED_TRACE(c.name);
+        disk.makeRoom();
+        std::filesystem::remove(path);
+        storeRecords();
+        auto store = open();
+        auto history = engine::backend::storeRunHistory(store);
+        engine::RunRecord run;
+        run.mode = "order";
+        run.value = 5;
+        run.endedAt = 100;
+        ASSERT_TRUE(history->append(run));
+        disk.fill();
+        testing::internal::CaptureStderr();
+        run.value = 6;
+        run.endedAt = 200;
+        EXPECT_FALSE(history->append(run)) << "a run on a full disk said it was durable";
+        EXPECT_FALSE(store->setInt(kKeyPBestTime, 1805));
+        auto runs = history->runs();
+        ASSERT_EQ(runs.size(), 2u) << "the game forgot the run it could not write";
+        EXPECT_EQ(runs[1].value, 6);
+        if (c.roomAtQuit) disk.makeRoom();
+        history.reset();
+        store.reset();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(count(said, "cannot save in " + path), 1u) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(notSaved.load(), 1);
+        notSaved = 0;
+        disk.makeRoom();
+        expectIntact(c.roomAtQuit ? 1805 : 2000, true);
+        EXPECT_EQ(engine::backend::readStoredRuns(path).runs.size(), c.runsAfter);
     }
 }
 

@@ -184,6 +184,16 @@ INSTANTIATE_TEST_SUITE_P(
                madeBy("CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID;"
                       "CREATE UNIQUE INDEX one_per_type ON kv(type)")},
         Damage{"HealthyStoreWithTheLogOfAnotherDatabase", [](std::string db) { return db; }, logOfAnotherDatabase},
+        // A table under the history's name without the history's columns,
+        // and a trigger that would rewrite or refuse the runs.
+        Damage{"RunsTableOfAnotherProgram",
+               madeBy("CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID;"
+                      "CREATE TABLE runs(id INTEGER PRIMARY KEY, payload BLOB)")},
+        Damage{"TriggerOnTheRunsTable",
+               madeBy("CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID;"
+                      "CREATE TABLE runs(id INTEGER PRIMARY KEY, mode, value, shown, ended_at, utc_offset, duration, "
+                      "seeded, version);"
+                      "CREATE TRIGGER no BEFORE INSERT ON runs BEGIN SELECT RAISE(ABORT, 'no'); END")},
         Damage{"TableNameInOtherCase", madeBy("CREATE TABLE KV(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
                                               "value) WITHOUT ROWID")}),
     [](const auto& info) { return std::string(info.param.name); });

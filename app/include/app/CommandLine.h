@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/services.h"
+#include "util/HistoryExport.h"
 
 // --window's bounds: the smallest window the game lays out (it must match
 // the window's own minimum) and a side no screen has.
@@ -17,6 +18,8 @@ std::string windowSizeRange();
 struct CommandLine {
     bool help = false, version = false, fullscreen = false, mute = false, listReminders = false;
     bool verbose = false;  // the program's debug lines on stderr
+    bool history = false;  // print the runs kept and exit
+    HistoryFormat historyFormat = HistoryFormat::Csv;
     std::optional<engine::Language> language;
     std::string dataDir;          // "" = the default location
     int windowWidth = 0, windowHeight = 0;

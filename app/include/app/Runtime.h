@@ -25,3 +25,6 @@ std::string prepareDataDir(const std::string& dir);
 int runWindowed(const CommandLine& options, const RuntimeConfig& config);
 // Prints the desktop reminders, soonest first; returns the exit status.
 int listReminders(const std::string& dataDir);
+// Prints the runs kept in dataDir's store, the file left as it is: 0, or 1
+// with a line on stderr when they cannot be read or written out.
+int printHistory(const std::string& dataDir, HistoryFormat format);

@@ -9,6 +9,7 @@
 
 #include "engine/director.h"
 #include "engine/http.h"
+#include "engine/run_history.h"
 #include "engine/services.h"
 
 namespace engine::backend {
@@ -81,8 +82,9 @@ bool isAudioDeviceOpen();
 std::unique_ptr<TextRasterizer> makeTtfRasterizer();
 
 // SQLite file store. A file that is not a database, fails its integrity
-// check, or holds anything but the store's own table (a log left by another
-// database included) is moved aside with its logs (never deleted), one line
+// check, or holds anything but the store's own tables (the settings' exactly;
+// the runs' with at least their columns, and any index on it; a log left by
+// another database included) is moved aside with its logs (never deleted), one line
 // on stderr says so, and a fresh store starts. A file the user may not open
 // is left exactly as it is: the store is then empty and refuses every write
 // (check storeAccessProblem first to refuse the start instead). While another process holds the file's write lock, a
@@ -99,6 +101,19 @@ std::unique_ptr<TextRasterizer> makeTtfRasterizer();
 enum class StoreTrouble { CannotCreate, NotSaved };
 using StoreTroubleHandler = std::function<void(StoreTrouble)>;
 std::shared_ptr<KeyValueStore> openSqliteStore(const std::string& path, StoreTroubleHandler onTrouble = nullptr);
+// The history of runs kept in the same file as the store's settings, one
+// transaction per run, held back and retried on trouble as a setting is
+// (and said the same way); null when store is not an SQLite store. A run
+// out of any range a stored run may have is refused and said.
+std::shared_ptr<RunHistory> storeRunHistory(const std::shared_ptr<KeyValueStore>& store);
+// Every run kept in the store at path, oldest first, read without changing
+// the file (damaged rows skipped and said). No file, or a store from before
+// the history, holds no runs. problem says why none could be read.
+struct StoredRuns {
+    std::vector<RunRecord> runs;
+    std::string problem;
+};
+StoredRuns readStoredRuns(const std::string& path);
 // Why SQLite could never open a store at path (a full path longer than it
 // takes); "" when it could.
 std::string storePathProblem(const std::string& path);
