@@ -66,6 +66,12 @@ for key, label in (("BM_MenuFrame/changed", "menu frame 1080x1920, changed areas
     r = ms / FRAME_BUDGET_MS
     row(label, "%.2f ms" % ms, "frame budget %.1f ms (constant)" % FRAME_BUDGET_MS, r, "<= 1.00x", r <= 1.0)
 
+ours, menu = frame["BM_ProgressFrame"]["ms"], frame["BM_MenuFrame/whole"]["ms"]
+row("progress screen, 10 years of runs a mode, drawn whole", "%.2f ms" % ours, "menu frame drawn whole %.2f ms" % menu,
+    ours / menu, "<= 1.00x", ours <= menu)
+rows.append(("progress screen's RSS growth (%d dots)" % frame["BM_ProgressFrame"]["dots"],
+             "%.1f MiB" % (frame["BM_ProgressFrame"]["rss_growth_kib"] / 1024.0), "reported", "-", "-", "-"))
+
 store = medians("store")
 ours, raw = store["BM_SaveDataWrite"]["ms"], store["BM_RawSqliteWrite"]["ms"]
 row("durable settings write", "%.3f ms" % ours, "raw SQLite %.3f ms" % raw, ours / raw, "<= 1.50x", ours / raw <= 1.5)

@@ -151,6 +151,16 @@ def btn_notification():
     return round_button("btn_notification", icon, "reminder settings button: a bell")
 
 
+def btn_progress():
+    icon = (f'<path d="M42,112 H120" stroke="{LAVENDER}" stroke-width="5" stroke-linecap="round"/>'
+            f'<path d="M42,112 V40" stroke="{LAVENDER}" stroke-width="5" stroke-linecap="round"/>'
+            f'<path d="M50,100 L72,82 L92,90 L116,50" fill="none" stroke="{BLUE}" stroke-width="8" '
+            f'stroke-linecap="round" stroke-linejoin="round"/>'
+            f'<circle cx="72" cy="82" r="7" fill="{PINK_DEEP}"/><circle cx="92" cy="90" r="7" fill="{PINK_DEEP}"/>'
+            f'<circle cx="116" cy="50" r="9" fill="{SUN}" stroke="#e6a42e" stroke-width="3"/>')
+    return round_button("btn_progress", icon, "progress button: a rising line of runs")
+
+
 def btn_back():
     icon = (f'<path d="M92,46 L58,78 L92,110" fill="none" stroke="{BLUE}" stroke-width="16" '
             f'stroke-linecap="round" stroke-linejoin="round"/>')
@@ -216,6 +226,7 @@ def images():
         "btn_se_on.svg": btn_se(True),
         "btn_se_off.svg": btn_se(False),
         "btn_notification.svg": btn_notification(),
+        "btn_progress.svg": btn_progress(),
         "btn_back.svg": btn_back(),
         "btn_play.svg": btn_play(),
         "btn_rate.svg": btn_rate(),

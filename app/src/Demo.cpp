@@ -21,13 +21,15 @@
 #include "scenes/GameScreen.h"
 #include "scenes/MainMenu.h"
 #include "scenes/NotificationOption.h"
+#include "scenes/ProgressScreen.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // Drives the game as a player would and numbers its pictures in the order
-// they are taken: 01-menu.png, then <mode>-<shot>.png for each mode's shots.
+// they are taken: 01-menu.png, then <mode>-<shot>.png for each mode's shots,
+// the reminder settings, the menu again and the progress screen.
 class DemoPlayer : public ModePlayer {
 public:
     DemoPlayer(std::string outDir, std::shared_ptr<FrameClock> clock) : out_(std::move(outDir)), driver_(std::move(clock)) {}
@@ -143,6 +145,14 @@ void visitReminderSettings(DemoPlayer& p) {
     p.settle(3.0);
 }
 
+// Last: the progress screen holding the runs just played.
+void visitProgress(DemoPlayer& p) {
+    if (!p.tapButton("btn_progress.png")) return p.fail("the menu has no progress button");
+    p.settle();
+    if (!p.screen<ProgressScreen>()) return p.fail("the progress screen did not open");
+    p.photo("progress");
+}
+
 }  // namespace
 
 int runDemo(const CommandLine& options, const RuntimeConfig& baseConfig) {
@@ -191,6 +201,7 @@ int runDemo(const CommandLine& options, const RuntimeConfig& baseConfig) {
     for (const GameMode& mode : gameModes()) playMode(player, mode);
     visitReminderSettings(player);
     player.photo("menu-again");
+    visitProgress(player);
 
     waitForBackgroundWork();
     shutdownDesktopServices();

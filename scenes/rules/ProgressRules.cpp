@@ -80,3 +80,36 @@ std::vector<ProgressRules::CalendarDay> ProgressRules::calendar(const std::vecto
     for (int64_t day = first; day < lastSunday + 7; ++day) out.push_back({day, played.count(day) > 0, day > today});
     return out;
 }
+
+ProgressRules::Date ProgressRules::date(int64_t day) {
+    // Days to civil date by eras of 400 years, which repeat exactly.
+    const int64_t z = day + 719468;
+    const int64_t era = floorDiv(z, 146097);
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int d = int(doy - (153 * mp + 2) / 5 + 1);
+    const int m = int(mp < 10 ? mp + 3 : mp - 9);
+    return {int(yoe + era * 400 + (m <= 2)), m, d};
+}
+
+double ProgressRules::timeShare(int64_t unixSeconds, int32_t utcOffsetSeconds, int64_t first, int64_t last) {
+    const double span = double(std::max<int64_t>(last - first + 1, 1)) * 86400;
+    return double(unixSeconds + utcOffsetSeconds - first * 86400) / span;
+}
+
+ProgressRules::Span ProgressRules::valueSpan(const std::vector<double>& values) {
+    if (values.empty()) return {-1, 1};
+    const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+    if (*lo == *hi) return {*lo - 1, *hi + 1};
+    return {*lo, *hi};
+}
+
+long ProgressRules::bestIndex(const std::vector<double>& values, bool lowerIsBetter) {
+    long best = -1;
+    for (size_t i = 0; i < values.size(); ++i)
+        if (best < 0 || (lowerIsBetter ? values[i] < values[size_t(best)] : values[i] > values[size_t(best)]))
+            best = long(i);
+    return best;
+}

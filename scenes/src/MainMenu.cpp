@@ -10,6 +10,7 @@
 #include "platform/NativeController.h"
 #include "platform/java_side.h"
 #include "scenes/NotificationOption.h"
+#include "scenes/ProgressScreen.h"
 #include "util/LocalizedString.h"
 #include "util/SaveData.h"
 #include "util/UtilitiesFunc.h"
@@ -71,6 +72,7 @@ bool MainMenu::init() {
     menuSeOff = addOptionButton("btn_se_off.png", 1.618f * option, rowY, &MainMenu::pushMenuSe);
     menuNotification = addOptionButton("btn_notification.png", 2.618f * option, rowY,
                                        &MainMenu::pushMenuRate);
+    menuProgress = addOptionButton("btn_progress.png", 3.618f * option, rowY, &MainMenu::pushMenuProgress);
 
     for (GameButton& game : gameButtons)
         addHint(game.mode->hintKey.c_str(), game.menu, buttonSize * game.mode->spot.size, game.hintBase, game.hintText);
@@ -157,6 +159,7 @@ void MainMenu::openScene(engine::Scene* scene) {
 
 void MainMenu::pushMenuGame(const GameMode& mode) { openScene(mode.createScene()); }
 void MainMenu::pushMenuRate(engine::Node*) { openScene(NotificationOption::createScene()); }
+void MainMenu::pushMenuProgress(engine::Node*) { openScene(ProgressScreen::createScene()); }
 
 void MainMenu::pushMenuBgm(engine::Node*) {
     isBgmOn = !isBgmOn;

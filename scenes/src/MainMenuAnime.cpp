@@ -49,6 +49,7 @@ void MainMenu::showOptionAnime() {
     for (engine::Menu* menu : {menuBgmOn, menuBgmOff, menuSeOn, menuSeOff})
         if (menu->isVisible()) fadeInOption(menu, optionFadeTime);
     fadeInOption(menuNotification, optionFadeTime);
+    fadeInOption(menuProgress, optionFadeTime);
 }
 
 // ---- game-button hop ----

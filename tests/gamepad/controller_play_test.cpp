@@ -20,6 +20,7 @@
 #include "engine_backend/backend.h"
 #include "engine_backend/controllers.h"
 #include "scenes/PlayOrder.h"
+#include "scenes/ProgressScreen.h"
 #include "util/SaveData.h"
 
 using namespace screens_test;
@@ -276,6 +277,17 @@ TEST_F(ControllerPlay, InputsMoveAndTapAsTheKeysDo) {
         }
         EXPECT_EQ(h->java().count("androidExitApp"), c.after == Closed ? 1u : 0u);
     }
+}
+
+TEST_F(ControllerPlay, TheProgressButtonOpensItsScreenAndBLeavesIt) {
+    const int pad = plug();
+    open(*h, Menu);
+    reach(pad, h->button("btn_progress.png"));
+    run(1.0);
+    ASSERT_NE(h->find<ProgressScreen>(), nullptr);
+    input(pad, "B");
+    run(1.0);
+    EXPECT_NE(h->find<MainMenu>(), nullptr);
 }
 
 TEST_F(ControllerPlay, TheFirstInputShowsTheRingAndAClickHidesIt) {

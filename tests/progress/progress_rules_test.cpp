@@ -98,4 +98,51 @@ TEST(ProgressCalendar, WeeksEndWithTheOneHoldingToday) {
     EXPECT_TRUE(P::calendar({}, wednesday, 0).empty());
 }
 
+TEST(ProgressDates, LocalDaysReadAsCalendarDates) {
+    struct Case { int64_t day; int year, month, date; };
+    const Case cases[] = {
+        {0, 1970, 1, 1},          {-1, 1969, 12, 31},       {kMar9, 2024, 3, 9},
+        {19782, 2024, 2, 29},     {19783, 2024, 3, 1},      {11016, 2000, 2, 29},
+        {-25509, 1900, 2, 28},    {-25508, 1900, 3, 1},     {2932896, 9999, 12, 31},
+        {19722, 2023, 12, 31},    {19723, 2024, 1, 1},
+    };
+    for (const Case& c : cases) {
+        const P::Date d = P::date(c.day);
+        EXPECT_EQ(d.year, c.year) << c.day;
+        EXPECT_EQ(d.month, c.month) << c.day;
+        EXPECT_EQ(d.day, c.date) << c.day;
+    }
+}
+
+TEST(ProgressPlotScale, MomentsSpreadAcrossTheLocalDaysShown) {
+    struct Case { const char* what; int64_t at; int32_t offset; int64_t first, last; double share; };
+    const Case cases[] = {
+        {"the first midnight", kMar9Utc, 0, kMar9, kMar9 + 1, 0.0},
+        {"noon of the first of two days", kMar9Utc + 43200, 0, kMar9, kMar9 + 1, 0.25},
+        {"the last day's end", kMar9Utc + 2 * 86400, 0, kMar9, kMar9 + 1, 1.0},
+        {"local noon in Tokyo, 03:00 UTC", kMar9Utc + 3 * 3600, 9 * 3600, kMar9, kMar9, 0.5},
+        {"a one-day range that is the day before", kMar9Utc - 43200, 0, kMar9, kMar9, -0.5},
+        {"an empty range counts as one day", kMar9Utc + 21600, 0, kMar9, kMar9 - 3, 0.25},
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(P::timeShare(c.at, c.offset, c.first, c.last), c.share) << c.what;
+}
+
+TEST(ProgressPlotScale, ValueSpanAndTheBestRun) {
+    struct Case { const char* what; std::vector<double> values; double low, high; long bestHigh, bestLow; };
+    const Case cases[] = {
+        {"none", {}, -1, 1, -1, -1},
+        {"one value", {4}, 3, 5, 0, 0},
+        {"all alike: the first reached it", {2, 2, 2}, 1, 3, 0, 0},
+        {"spread", {5, 3, 8, 2.5, 8}, 2.5, 8, 2, 3},
+        {"negative and fractional", {-0.5, 0.25}, -0.5, 0.25, 1, 0},
+    };
+    for (const Case& c : cases) {
+        const P::Span span = P::valueSpan(c.values);
+        EXPECT_DOUBLE_EQ(span.low, c.low) << c.what;
+        EXPECT_DOUBLE_EQ(span.high, c.high) << c.what;
+        EXPECT_EQ(P::bestIndex(c.values, false), c.bestHigh) << c.what;
+        EXPECT_EQ(P::bestIndex(c.values, true), c.bestLow) << c.what;
+    }
+}
+
 }  // namespace

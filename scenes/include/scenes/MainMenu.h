@@ -1,7 +1,7 @@
 // The main menu: the first screen and the hub that opens every game mode
-// (one button with its hint each, from the registry), the sound switches and
-// the reminder settings; it also paces the menu's full-screen ad and records
-// the version name the Java side reports.
+// (one button with its hint each, from the registry), the sound switches,
+// the reminder settings and the progress screen; it also paces the menu's
+// full-screen ad and records the version name the Java side reports.
 #pragma once
 
 #include <array>
@@ -33,6 +33,8 @@ public:
     void pushMenuSe(engine::Node* sender);
     // The reminder-settings button.
     void pushMenuRate(engine::Node* sender);
+    // The progress button.
+    void pushMenuProgress(engine::Node* sender);
     void setSoundBgm(bool on);
     void setSoundSe(bool on);
     void onKeyReleased(int keyCode);
@@ -121,6 +123,7 @@ private:
     engine::Menu* menuSeOn = nullptr;
     engine::Menu* menuSeOff = nullptr;
     engine::Menu* menuNotification = nullptr;
+    engine::Menu* menuProgress = nullptr;
 
     const int zBackground = 0;
     const int zStarShadow = 1;

@@ -43,4 +43,24 @@ public:
     static std::vector<CalendarDay> calendar(const std::vector<int64_t>& daysPlayed, int64_t today, int weeks);
     // 0 = Sunday.
     static int weekday(int64_t day);
+
+    struct Date {
+        int year, month, day;  // month and day from 1
+    };
+    // The calendar date of a local day (proleptic Gregorian).
+    static Date date(int64_t day);
+
+    // Where a moment falls across the local days first ... last (both
+    // whole), from 0 at the first day's midnight to 1 at the end of the last.
+    static double timeShare(int64_t unixSeconds, int32_t utcOffsetSeconds, int64_t first, int64_t last);
+
+    struct Span {
+        double low, high;
+    };
+    // The values a plot's height covers: their least and greatest, widened
+    // by one either side when they are all one value (or there are none).
+    static Span valueSpan(const std::vector<double>& values);
+
+    // The first run that reached the best of all, or -1 when there are none.
+    static long bestIndex(const std::vector<double>& values, bool lowerIsBetter);
 };

@@ -78,6 +78,25 @@ inline constexpr LocalizedKey kLocalizedKeys[] = {
     {"WebCanvasLabel", false, "", false},
     {"WebPicturePaused", false, "", false},
     {"WebNoWebGL", false, "", false},
+    // The progress screen, and its summary for a screen reader.
+    {"ProgressTitle", false, "", false},
+    {"ProgressEmpty", false, "", false},
+    {"ProgressRangeMonth", false, "", false},
+    {"ProgressRangeYear", false, "", false},
+    {"ProgressRangeAll", false, "", false},
+    {"ProgressDownload", false, "", false},
+    {"ProgressLegendRuns", false, "", false},
+    {"ProgressLegendBest", false, "", false},
+    {"ProgressLegendMedian", false, "", false},
+    {"ProgressNotPlayed", false, "", false},
+    {"ProgressNoneInRange", false, "", false},
+    {"ProgressRuns", true, "i", true},
+    {"ProgressBest", true, "ss", true},
+    {"ProgressDate", true, "iii", true},
+    {"ProgressTimeShown", true, "s", true},
+    {"ProgressStreak", true, "ii", true},
+    {"ProgressSummaryMode", true, "sssi", true},
+    {"ProgressSummaryNone", true, "s", true},
 };
 
 // The table entry for a key, or nullptr when the game never asks for it.
