@@ -22,6 +22,11 @@ public:
             return;
         }
         path_ = pattern;
+#ifdef __EMSCRIPTEN__
+        // The browser build's libc has no mount(); its files are in memory.
+        why_ = "the browser build cannot mount a tmpfs";
+        return;
+#else
         if (::geteuid() != 0) {
             why_ = "mounting a small tmpfs needs root";
             return;
@@ -32,9 +37,12 @@ public:
             return;
         }
         mounted_ = true;
+#endif
     }
     ~SmallDisk() {
+#ifndef __EMSCRIPTEN__
         if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+#endif
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
