@@ -55,7 +55,7 @@ brindle_node_test(NAME corpus_node_tests
   SOURCES ${t}/corpus/json_suite_test.cpp ${t}/corpus/png_suite_test.cpp
   LIBS engine INCLUDES ${PROJECT_SOURCE_DIR}/engine/backend ${t}/backend)
 brindle_node_test(NAME web_backend_node_tests
-  SOURCES ${t}/web/local_storage_test.cpp ${t}/web/subset_font_test.cpp
+  SOURCES ${t}/web/local_storage_test.cpp ${t}/web/run_history_storage_test.cpp ${t}/web/subset_font_test.cpp
   LIBS engine_backend brindle_web_headers)
 # The desktop's text cases use scripts beyond the shipped strings: they run
 # on the whole font, the shipped subset has a test of its own.

@@ -105,6 +105,35 @@ EM_JS(void, pageNotice, (const char* text), {
     box.hidden = false;
 });
 
+// The live region a screen reader announces; made here when the page has none.
+EM_JS(void, pageSummary, (const char* text), {
+    if (typeof document === 'undefined') return;
+    var box = document.getElementById('summary');
+    if (!box) {
+        box = document.createElement('div');
+        box.id = 'summary';
+        box.className = 'brindle-for-readers';
+        document.body.appendChild(box);
+    }
+    box.setAttribute('role', 'status');
+    box.setAttribute('aria-live', 'polite');
+    box.textContent = UTF8ToString(text);
+});
+
+EM_JS(void, pageDownload, (const char* name, const char* type, const char* text), {
+    var fileName = UTF8ToString(name);
+    var body = UTF8ToString(text);
+    var url = URL.createObjectURL(new Blob([body], {type: UTF8ToString(type)}));
+    var a = document.createElement('a');
+    a.href = url;
+    a.download = fileName;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function() { URL.revokeObjectURL(url); }, 10000);
+    Module.brindleLastDownload = {name: fileName, text: body};
+});
+
 // The page's language follows the game's, for screen readers and search,
 // and the canvas is named in it.
 EM_JS(void, pageLanguage, (const char* tag, const char* label), {
@@ -162,6 +191,15 @@ std::string pageAddress(const std::string& address) {
 
 void showPageNotice(const std::string& text) {
     if (text.find('\0') == std::string::npos) pageNotice(text.c_str());
+}
+
+void setPageSummary(const std::string& text) {
+    if (text.find('\0') == std::string::npos) pageSummary(text.c_str());
+}
+
+void downloadOnPage(const std::string& fileName, const std::string& mimeType, const std::string& text) {
+    if ((fileName + mimeType + text).find('\0') == std::string::npos)
+        pageDownload(fileName.c_str(), mimeType.c_str(), text.c_str());
 }
 
 void setPageLanguage(const std::string& tag, const std::string& canvasLabel) {

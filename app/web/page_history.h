@@ -1,0 +1,20 @@
+// The page's history of runs: kept in the site's storage, stamped as the
+// desktop stamps its runs, said to screen readers, and handed out as CSV.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/run_history.h"
+
+// Wraps `kept` so that each run is stamped with `version` and `seeded`, and
+// `changed` runs after every append (kept or not).
+std::shared_ptr<engine::RunHistory> makeStampedHistory(std::shared_ptr<engine::RunHistory> kept,
+                                                       std::string version, bool seeded,
+                                                       std::function<void()> changed);
+
+// Every run as CSV, oldest first, one header row: mode, value, shown, the
+// end as ISO 8601 local time with its offset, duration, seeded, version.
+std::string historyCsv(const std::vector<engine::RunRecord>& runs);
