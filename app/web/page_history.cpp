@@ -1,5 +1,6 @@
 #include "page_history.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -17,16 +18,27 @@ public:
         stamped.version = version_;
         stamped.seeded = seeded_;
         const bool durable = kept_->append(stamped);
+        // Storage that keeps nothing (said on the page) still shows this
+        // visit's runs, as the game plays on with its records in memory.
+        if (!durable) unkept_.push_back(stamped);
         if (changed_) changed_();
         return durable;
     }
-    std::vector<engine::RunRecord> runs() override { return kept_->runs(); }
+    std::vector<engine::RunRecord> runs() override {
+        std::vector<engine::RunRecord> all = kept_->runs();
+        if (unkept_.empty()) return all;
+        all.insert(all.end(), unkept_.begin(), unkept_.end());
+        std::stable_sort(all.begin(), all.end(),
+                         [](const engine::RunRecord& a, const engine::RunRecord& b) { return a.endedAt < b.endedAt; });
+        return all;
+    }
 
 private:
     std::shared_ptr<engine::RunHistory> kept_;
     std::string version_;
     bool seeded_;
     std::function<void()> changed_;
+    std::vector<engine::RunRecord> unkept_;
 };
 
 // Quoted when it holds a comma, a quote or a line break, quotes doubled.

@@ -10,7 +10,8 @@
 #include "engine/run_history.h"
 
 // Wraps `kept` so that each run is stamped with `version` and `seeded`, and
-// `changed` runs after every append (kept or not).
+// `changed` runs after every append. A run `kept` refuses stays in memory
+// and is read back with the kept ones for the rest of the visit.
 std::shared_ptr<engine::RunHistory> makeStampedHistory(std::shared_ptr<engine::RunHistory> kept,
                                                        std::string version, bool seeded,
                                                        std::function<void()> changed);
