@@ -93,6 +93,8 @@ void launch(void*) {
     brindlecapApp()->initGLContextAttrs();
     brindlecapApp()->applicationDidFinishLaunching();
     sayProgress();
+    // Another window's run counts too.
+    web::onStorageChangedElsewhere(kRunPrefix, sayProgress);
     web::onPageHidden([](bool hidden) {
         if (auto* app = brindlecapApp()) {
             if (hidden) app->applicationDidEnterBackground();

@@ -183,6 +183,10 @@ class TwoPagesTest(SiteTest):
         result_shown(self.game)
         result_shown(other_game)
         self.assertEqual(len(self.browser.js(RUN_KEYS)), 2)
+        # Each window says both runs, whichever ended first.
+        both = summary_line("MenuHintOrder", "2", "2", 2)
+        for page in (self.browser, other):
+            page.wait_for(f"{SUMMARY}.startsWith({json.dumps(both)})", 10)
         # Each window's next read has both.
         self.browser.reload()
         self.game.wait_ready()

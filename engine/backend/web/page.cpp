@@ -3,6 +3,8 @@
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <functional>
+#include <utility>
 #include <string>
 
 #include "engine_backend/web.h"
@@ -120,6 +122,19 @@ EM_JS(void, pageSummary, (const char* text), {
     box.textContent = UTF8ToString(text);
 });
 
+EM_JS(void, listenForStorage, (const char* prefix, int id), {
+    if (typeof window === 'undefined') return;
+    var p = UTF8ToString(prefix);
+    window.addEventListener('storage', function(e) {
+        if (e.key === null || e.key.lastIndexOf(p, 0) === 0) Module._brindle_storage_changed(id);
+    });
+});
+
+std::vector<std::function<void()>>& storageListeners() {
+    static std::vector<std::function<void()>> listeners;
+    return listeners;
+}
+
 EM_JS(void, pageDownload, (const char* name, const char* type, const char* text), {
     var fileName = UTF8ToString(name);
     var body = UTF8ToString(text);
@@ -202,8 +217,19 @@ void downloadOnPage(const std::string& fileName, const std::string& mimeType, co
         pageDownload(fileName.c_str(), mimeType.c_str(), text.c_str());
 }
 
+void onStorageChangedElsewhere(const std::string& prefix, std::function<void()> fn) {
+    if (!fn || prefix.find('\0') != std::string::npos) return;
+    storageListeners().push_back(std::move(fn));
+    listenForStorage(prefix.c_str(), int(storageListeners().size()) - 1);
+}
+
 void setPageLanguage(const std::string& tag, const std::string& canvasLabel) {
     pageLanguage(tag.c_str(), canvasLabel.c_str());
 }
 
 }  // namespace engine::backend::web
+
+extern "C" EMSCRIPTEN_KEEPALIVE void brindle_storage_changed(int id) {
+    auto& listeners = engine::backend::web::storageListeners();
+    if (id >= 0 && size_t(id) < listeners.size()) listeners[size_t(id)]();
+}

@@ -79,6 +79,10 @@ void setPageLanguage(const std::string& tag, const std::string& canvasLabel);
 // The page's words for a screen reader (#summary, a polite live region
 // outside the canvas): set again, the new text is announced.
 void setPageSummary(const std::string& text);
+// Calls fn when another window of the site changes a stored value whose key
+// starts with `prefix`, or clears the storage (the page's "storage" event;
+// this page's own writes never call it).
+void onStorageChangedElsewhere(const std::string& prefix, std::function<void()> fn);
 // Hands the player `text` as a file to keep (a Blob download named fileName).
 void downloadOnPage(const std::string& fileName, const std::string& mimeType, const std::string& text);
 // Tells the page the game has drawn its first frame and is running.
