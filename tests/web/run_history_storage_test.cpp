@@ -3,6 +3,7 @@
 #include <emscripten.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ EM_JS(void, installListedStorage, (), {
         getItem: function(k) { return items.has(k) ? items.get(k) : null; },
         setItem: function(k, v) {
             if (brindleStorage.full) throw new DOMException('quota', 'QuotaExceededError');
+            if (brindleStorage.thrown) throw brindleStorage.thrown;
             items.set(k, String(v));
         }
     };
@@ -36,6 +38,10 @@ EM_JS(void, installListedStorage, (), {
 });
 EM_JS(void, removeListedStorage, (), { delete globalThis.window; });
 EM_JS(void, setStorageFlag, (const char* name, bool on), { brindleStorage[UTF8ToString(name)] = !!on; });
+// setItem throws this: a name and a legacy code, as engines give them.
+EM_JS(void, throwOnStore, (const char* name, int code), {
+    brindleStorage.thrown = name ? {name: UTF8ToString(name), code: code} : null;
+});
 EM_JS(int, storedCount, (), { return brindleStorage.items.size; });
 EM_JS(void, putStored, (const char* key, const char* value), {
     brindleStorage.items.set(UTF8ToString(key), UTF8ToString(value));
@@ -125,6 +131,9 @@ TEST_F(RunHistoryStorageTest, DamagedRecordsAreSkipped) {
         "1\torder\t1e999\t5\t1700000000\t3600\t42.5\t0\tv",
         "1\torder\t5\t5\t17000.5\t3600\t42.5\t0\tv",
         "1\torder\t5\t5\t99999999999999999999\t3600\t42.5\t0\tv",
+        "1\torder\t 5\t5\t1700000000\t3600\t42.5\t0\tv",
+        "1\torder\t0x5\t5\t1700000000\t3600\t42.5\t0\tv",
+        "1\torder\t5\t5\t1700000000\tx\t42.5\t0\tv",
         "1\torder\t5\t5\t1700000000\t999999\t42.5\t0\tv",       // no place is that far from UTC
         "1\torder\t5\t5\t1700000000\t3600\t-1\t0\tv",           // a run cannot take less than nothing
         "1\torder\t5\t5\t1700000000\t3600\t42.5\tyes\tv",
@@ -177,8 +186,37 @@ TEST_F(RunHistoryStorageTest, FullOrRefusedStorageSaysWhyAndKeepsWhatWasThere) {
     bad.shown = std::string("a\0b", 3);
     EXPECT_FALSE(history->append(bad));
     EXPECT_FALSE(history->append(run("", 1, 1)));
+    RunRecord noVersion = run("order", 1, 1);
+    noVersion.version = std::string("1\0", 2);
+    EXPECT_FALSE(history->append(noVersion));
+    RunRecord endless = run("order", 1, 1);
+    endless.value = std::numeric_limits<double>::infinity();
+    EXPECT_FALSE(history->append(endless));
+    endless = run("order", 1, 1);
+    endless.duration = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(history->append(endless));
     EXPECT_EQ(told.size(), 2u);
     EXPECT_EQ(history->runs().size(), 1u);
+}
+
+// Each engine's way of saying its storage is full, and one that refuses.
+TEST_F(RunHistoryStorageTest, EachEnginesFullStorageIsToldAsFull) {
+    struct Case { const char* name; int code; StorageRefusal why; };
+    const Case cases[] = {{"QuotaExceededError", 0, StorageRefusal::Full},
+                          {"NS_ERROR_DOM_QUOTA_REACHED", 0, StorageRefusal::Full},
+                          {"SomeError", 22, StorageRefusal::Full},
+                          {"SomeError", 1014, StorageRefusal::Full},
+                          {"SecurityError", 18, StorageRefusal::Refused}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<StorageRefusal> told;
+        auto history = open(&told);
+        throwOnStore(c.name, c.code);
+        EXPECT_FALSE(history->append(run("order", 1, 1)));
+        EXPECT_EQ(told, std::vector<StorageRefusal>{c.why});
+    }
+    throwOnStore(nullptr, 0);
+    EXPECT_EQ(storedCount(), 0);
 }
 
 }  // namespace

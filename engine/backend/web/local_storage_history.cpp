@@ -60,9 +60,7 @@ EM_JS(int, historyAdd, (const char* prefix, const char* stem, const char* value)
         var base = UTF8ToString(prefix) + UTF8ToString(stem) + "-";
         var key;
         do {
-            var r = new Uint32Array(2);
-            if (typeof crypto !== 'undefined' && crypto.getRandomValues) crypto.getRandomValues(r);
-            else { r[0] = Math.random() * 4294967296; r[1] = Math.random() * 4294967296; }
+            var r = crypto.getRandomValues(new Uint32Array(2));
             key = base + r[0].toString(16).padStart(8, '0') + (r[1] & 0xffff).toString(16).padStart(4, '0');
         } while (s.getItem(key) !== null);
         s.setItem(key, UTF8ToString(value));
