@@ -55,7 +55,7 @@ brindle_node_test(NAME corpus_node_tests
   SOURCES ${t}/corpus/json_suite_test.cpp ${t}/corpus/png_suite_test.cpp
   LIBS engine INCLUDES ${PROJECT_SOURCE_DIR}/engine/backend ${t}/backend)
 brindle_node_test(NAME web_backend_node_tests
-  SOURCES ${t}/web/local_storage_test.cpp ${t}/web/subset_font_test.cpp
+  SOURCES ${t}/web/local_storage_test.cpp ${t}/web/run_history_storage_test.cpp ${t}/web/subset_font_test.cpp
   LIBS engine_backend brindle_web_headers)
 # The desktop's text cases use scripts beyond the shipped strings: they run
 # on the whole font, the shipped subset has a test of its own.
@@ -106,7 +106,8 @@ if(BRINDLE_CHROMIUM)
     test_site.OfflineTest test_site.LanguageTest test_site.OrderTest test_site.GamepadTest test_site.PositionTest
     test_site.FeedTest test_site.ReminderTest test_site.SliderTest test_site.BadgeTest test_site.DesktopPictureTest
     test_frames.SleepTest test_frames.ContextLossTest test_frames.PartialFrameTest test_frames.ReadBackTest
-    test_page.NewBuildTest test_page.FirstFrameTimingTest test_page.PageLanguageTest test_page.ZoomTest)
+    test_page.NewBuildTest test_page.FirstFrameTimingTest test_page.PageLanguageTest test_page.ZoomTest
+    test_history.HistoryTest test_history.RefusedHistoryTest test_history.TwoPagesTest)
   foreach(entry ${browser_groups})
     string(REGEX REPLACE "^.*\\." "" group ${entry})
     add_test(NAME browser.${group} COMMAND /usr/bin/python3 -m unittest -v ${entry}

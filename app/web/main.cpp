@@ -16,15 +16,24 @@
 #include "engine/sprite.h"
 #include "engine_backend/web.h"
 #include "engine_backend/web_gamepads.h"
+#include "page_history.h"
+#include "util/HistoryExport.h"
 #include "page_options.h"
 #include "platform/java_side.h"
 #include "platform/web_host.h"
 #include "scenes/App2AppLayer.h"
+#include "scenes/ProgressScreen.h"
 #include "util/LocalizedString.h"
 
 namespace web = engine::backend::web;
 
 namespace {
+
+// Run keys live beside the settings, under a name no setting has.
+constexpr const char* kRunPrefix = "brindlecap-run:";
+
+// What a screen reader says in place of the progress screen's picture.
+void sayProgress() { web::setPageSummary(progressSummaryText(engine::runHistory().runs(), progressToday())); }
 
 // The packed assets are mounted here by the loader; the writable folder
 // (the screenshot) lives in memory.
@@ -55,6 +64,11 @@ void installServices(const PageOptions& options) {
         web::showPageNotice(LocalizedString(why == web::StorageRefusal::Full ? "WebRecordsFull" : "WebRecordsRefused", ""));
     };
     engine::setKeyValueStore(web::openLocalStorageStore("", refused));
+    engine::setRunHistory(makeStampedHistory(web::openLocalStorageRunHistory(kRunPrefix, refused), BRINDLE_VERSION,
+                                             options.seed.has_value(), sayProgress));
+    setProgressDownload([] {
+        web::downloadOnPage("brindlecap-history.csv", "text/csv", formatHistory(engine::runHistory().runs(), HistoryFormat::Csv));
+    });
     engine::setTextRasterizer(web::makeStbRasterizer());
     engine::Audio::instance().setBackend(web::makeWebAudio());
     if (options.seed) engine::setRandomSource(std::make_shared<SeededRandom>(*options.seed));
@@ -79,6 +93,9 @@ void launch(void*) {
     brindlecapLibraryLoad();
     brindlecapApp()->initGLContextAttrs();
     brindlecapApp()->applicationDidFinishLaunching();
+    sayProgress();
+    // Another window's run counts too.
+    web::onStorageChangedElsewhere(kRunPrefix, sayProgress);
     web::onPageHidden([](bool hidden) {
         if (auto* app = brindlecapApp()) {
             if (hidden) app->applicationDidEnterBackground();

@@ -20,6 +20,7 @@
 #include "scenes/App2AppLayer.h"
 #include "scenes/MainMenu.h"
 #include "scenes/NotificationOption.h"
+#include "scenes/ProgressScreen.h"
 #include "scenes/GameScreen.h"
 
 namespace {
@@ -63,6 +64,7 @@ std::string screenName() {
     // A game reports its mode's screen, never a class it derives from.
     if (auto* game = sceneq::find<GameScreen>()) return game->mode().screenName;
     if (sceneq::find<NotificationOption>()) return "NotificationOption";
+    if (sceneq::find<ProgressScreen>()) return "ProgressScreen";
     if (sceneq::find<MainMenu>()) return "MainMenu";
     return "";
 }

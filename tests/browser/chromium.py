@@ -73,7 +73,7 @@ class Browser:
             raise RuntimeError("chromium did not start its DevTools endpoint")
         # Drain the rest of its log so a full pipe never blocks it.
         threading.Thread(target=self._drain, daemon=True).start()
-        port = re.search(r":(\d+)/", url).group(1)
+        port = self.port = re.search(r":(\d+)/", url).group(1)
         for _ in range(100):
             pages = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list"))
             pages = [p for p in pages if p.get("type") == "page"]
@@ -106,6 +106,19 @@ class Browser:
                 self.proc.stderr.close()
             if self.owns_profile:
                 shutil.rmtree(self.profile, ignore_errors=True)
+
+    def another_page(self):
+        """A second page of this browser, in a window of its own (so neither is
+        a background tab the browser throttles): the same profile and site
+        storage, its own connection. Closed with this browser, or by close()."""
+        target = self.send("Target.createTarget", url="about:blank", newWindow=True)["targetId"]
+        for _ in range(100):
+            pages = json.load(urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json/list"))
+            found = [p for p in pages if p.get("id") == target]
+            if found:
+                break
+            time.sleep(0.1)
+        return _OtherPage(self, found[0]["webSocketDebuggerUrl"])
 
     def __enter__(self):
         return self
@@ -236,3 +249,26 @@ class Browser:
         for kind in ("keyDown", "keyUp"):
             self.send("Input.dispatchKeyEvent", type=kind, key=key, code=code,
                       windowsVirtualKeyCode=key_code, nativeVirtualKeyCode=key_code)
+
+
+class _OtherPage(Browser):
+    """Another page of a running Browser: everything a Browser does with its
+    page, on this one; closing it closes only its connection."""
+
+    def __init__(self, browser, ws_url):
+        self.owns_profile = False
+        self.profile = browser.profile
+        self.proc = None
+        self.port = browser.port
+        self.next_id = 0
+        self.events, self.exceptions, self.console_errors = [], [], []
+        self.failed_requests, self.requests = [], []
+        self.ws = websocket.create_connection(ws_url, timeout=60, suppress_origin=True)
+        for domain in ("Page", "Runtime", "Log", "Network"):
+            self.send(f"{domain}.enable")
+        self.screen(browser.width, browser.height, browser.scale, browser.mobile)
+
+    def close(self):
+        if self.ws:
+            self.ws.close()
+            self.ws = None

@@ -3,6 +3,7 @@
 and WebKit (WebKitGTK's MiniBrowser, WebDriver classic). BRINDLE_ENGINE
 picks one. A desktop-sized window clicked with a mouse: the phone cases
 (touch, device pixel ratio 3) are Chromium's, in test_site."""
+import json
 import os
 import shutil
 import tempfile
@@ -11,6 +12,7 @@ import unittest
 from chromium import Browser as ChromiumBrowser
 from game import Game
 from site_server import SiteServer, site_dir
+from test_history import SUMMARY, summary_line
 from test_page import HOLD_REST, MARKERS, deploy, make_build
 from test_site import NOTICE, strings
 from webdriver import ENGINES, PAGE_ERRORS, Unavailable, free_port
@@ -81,9 +83,16 @@ class EngineTest(unittest.TestCase):
         s = g.wait_until(lambda s: (b := g.button(s, "btn_play.png")) and b["opacity"] == 255, 30, "the result")
         self.assertIn("I reached level 2!", "\n".join(s["texts"]))
         self.assertEqual(self.browser.js("localStorage.getItem('UDKEY_O_BEST_LEVEL')"), "int:2")
+        # The run itself, under a key of its own, and said for a screen reader.
+        runs = "Object.keys(localStorage).filter((k) => k.startsWith('brindlecap-run:'))"
+        self.assertEqual(len(self.browser.js(runs)), 1)
+        said = summary_line("MenuHintOrder", "2", "2", 1)
+        self.browser.wait_for(f"{SUMMARY}.startsWith({json.dumps(said)})", 10)
         self.browser.reload()
         self.game.wait_ready()
         self.assertEqual(self.browser.js("localStorage.getItem('UDKEY_O_BEST_LEVEL')"), "int:2")
+        self.assertEqual(len(self.browser.js(runs)), 1)
+        self.browser.wait_for(f"{SUMMARY}.startsWith({json.dumps(said)})", 10)
 
     def test_the_first_click_starts_the_music(self):
         self.load()

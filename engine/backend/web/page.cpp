@@ -3,6 +3,8 @@
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <functional>
+#include <utility>
 #include <string>
 
 #include "engine_backend/web.h"
@@ -105,6 +107,48 @@ EM_JS(void, pageNotice, (const char* text), {
     box.hidden = false;
 });
 
+// The live region a screen reader announces; made here when the page has none.
+EM_JS(void, pageSummary, (const char* text), {
+    if (typeof document === 'undefined') return;
+    var box = document.getElementById('summary');
+    if (!box) {
+        box = document.createElement('div');
+        box.id = 'summary';
+        box.className = 'brindle-for-readers';
+        document.body.appendChild(box);
+    }
+    box.setAttribute('role', 'status');
+    box.setAttribute('aria-live', 'polite');
+    box.textContent = UTF8ToString(text);
+});
+
+EM_JS(void, listenForStorage, (const char* prefix, int id), {
+    if (typeof window === 'undefined') return;
+    var p = UTF8ToString(prefix);
+    window.addEventListener('storage', function(e) {
+        if (e.key === null || e.key.lastIndexOf(p, 0) === 0) Module._brindle_storage_changed(id);
+    });
+});
+
+std::vector<std::function<void()>>& storageListeners() {
+    static std::vector<std::function<void()>> listeners;
+    return listeners;
+}
+
+EM_JS(void, pageDownload, (const char* name, const char* type, const char* text), {
+    var fileName = UTF8ToString(name);
+    var body = UTF8ToString(text);
+    var url = URL.createObjectURL(new Blob([body], {type: UTF8ToString(type)}));
+    var a = document.createElement('a');
+    a.href = url;
+    a.download = fileName;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function() { URL.revokeObjectURL(url); }, 10000);
+    Module.brindleLastDownload = {name: fileName, text: body};
+});
+
 // The page's language follows the game's, for screen readers and search,
 // and the canvas is named in it.
 EM_JS(void, pageLanguage, (const char* tag, const char* label), {
@@ -164,8 +208,28 @@ void showPageNotice(const std::string& text) {
     if (text.find('\0') == std::string::npos) pageNotice(text.c_str());
 }
 
+void setPageSummary(const std::string& text) {
+    if (text.find('\0') == std::string::npos) pageSummary(text.c_str());
+}
+
+void downloadOnPage(const std::string& fileName, const std::string& mimeType, const std::string& text) {
+    if ((fileName + mimeType + text).find('\0') == std::string::npos)
+        pageDownload(fileName.c_str(), mimeType.c_str(), text.c_str());
+}
+
+void onStorageChangedElsewhere(const std::string& prefix, std::function<void()> fn) {
+    if (!fn || prefix.find('\0') != std::string::npos) return;
+    storageListeners().push_back(std::move(fn));
+    listenForStorage(prefix.c_str(), int(storageListeners().size()) - 1);
+}
+
 void setPageLanguage(const std::string& tag, const std::string& canvasLabel) {
     pageLanguage(tag.c_str(), canvasLabel.c_str());
 }
 
 }  // namespace engine::backend::web
+
+extern "C" EMSCRIPTEN_KEEPALIVE void brindle_storage_changed(int id) {
+    auto& listeners = engine::backend::web::storageListeners();
+    if (id >= 0 && size_t(id) < listeners.size()) listeners[size_t(id)]();
+}

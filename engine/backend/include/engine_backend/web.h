@@ -11,6 +11,7 @@
 
 #include "engine/director.h"
 #include "engine/http.h"
+#include "engine/run_history.h"
 #include "engine/services.h"
 
 namespace engine::backend::web {
@@ -38,6 +39,18 @@ enum class StorageRefusal { Full, Refused };
 std::shared_ptr<KeyValueStore> openLocalStorageStore(const std::string& prefix,
                                                      std::function<void(StorageRefusal)> onRefused = {});
 
+// The history of finished runs in the page's localStorage, each run under a
+// key of its own, "<prefix><endedAt>-<random>", so windows of one site
+// finishing runs at once keep every run. append() is true once the browser
+// has the run; storage that is full, disabled or refused makes it false and
+// calls onRefused, as the settings store does. runs() reads the storage
+// each time (other windows' runs included), oldest first; a damaged value
+// is skipped with one line on stderr, a later format's read as far as its
+// fields are understood. The records are kept as given: stamping the
+// version and the seeded flag is the caller's.
+std::shared_ptr<RunHistory> openLocalStorageRunHistory(const std::string& prefix,
+                                                       std::function<void(StorageRefusal)> onRefused = {});
+
 // fetch with an AbortController, under the same limits as the desktop client.
 std::unique_ptr<HttpClient> makeFetchHttpClient();
 
@@ -63,6 +76,15 @@ void showPageNotice(const std::string& text);
 // <html lang> ("en", "ja", "zh-Hans" or "zh-Hant") and the canvas's
 // accessible name in that language (kept as it is when empty).
 void setPageLanguage(const std::string& tag, const std::string& canvasLabel);
+// The page's words for a screen reader (#summary, a polite live region
+// outside the canvas): set again, the new text is announced.
+void setPageSummary(const std::string& text);
+// Calls fn when another window of the site changes a stored value whose key
+// starts with `prefix`, or clears the storage (the page's "storage" event;
+// this page's own writes never call it).
+void onStorageChangedElsewhere(const std::string& prefix, std::function<void()> fn);
+// Hands the player `text` as a file to keep (a Blob download named fileName).
+void downloadOnPage(const std::string& fileName, const std::string& mimeType, const std::string& text);
 // Tells the page the game has drawn its first frame and is running.
 void markPageReady();
 // Shows a one-line message over the page (the game could not start).
