@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -18,6 +20,7 @@
 #include "engine_backend/backend.h"
 #include "app/GameApp.h"
 #include "harness.h"
+#include "../order/order_support.h"
 #include "one_cell_mode.h"
 #include "scenes/GameScreen.h"
 #include "scenes/MainMenu.h"
@@ -120,8 +123,12 @@ TEST_P(EveryMode, PlaysToAResultAndKeepsItsRecordUnderItsOwnKey) {
     ASSERT_FALSE(runs.empty());
     EXPECT_EQ(runs.back().mode, mode->id);
     EXPECT_EQ(runs.back().value, r.score);
-    EXPECT_FALSE(runs.back().shown.empty());
     EXPECT_GT(runs.back().duration, 0);
+    // Shown as the score row shows it, and ended when the clock says.
+    std::string shown = runs.back().shown;
+    shown.erase(std::remove(shown.begin(), shown.end(), '.'), shown.end());
+    EXPECT_EQ(shown, ordertest::trimmed(ordertest::readDigitRow(*h, true))) << runs.back().shown;
+    EXPECT_EQ(runs.back().endedAt, h->clock().nowMicroseconds() / 1000000);
     // Stamped by the program (the harness plays seeded), and in the store's file.
     EXPECT_EQ(runs.back().version, BRINDLE_VERSION);
     EXPECT_TRUE(runs.back().seeded);
@@ -177,6 +184,33 @@ TEST_P(EveryMode, TheProbeSeesItsBoard) {
         const engine::Vec2 c = cell->convertToWorldSpace({s.width / 2, s.height / 2});
         EXPECT_TRUE(c.x > 0 && c.x < screen.width && c.y > 0 && c.y < screen.height) << c.x << ", " << c.y;
     }
+}
+
+// A run keeps the offset its local time had when it ended, wherever the
+// player is: here half an hour off the hour.
+TEST(RunHistoryOffset, IsTheLocalOneAtTheEnd) {
+    const char* before = std::getenv("TZ");
+    const std::string saved = before ? before : "";
+    setenv("TZ", "Asia/Kolkata", 1);
+    tzset();
+    {
+        harness::Harness h(harness::smallScreen());
+        harness::freshInstall();
+        const GameMode& mode = gameModes().front();
+        engine::Director::instance().replaceScene(mode.createScene());
+        h.advance(0.6);
+        auto* game = h.find<GameScreen>();
+        ASSERT_NE(game, nullptr);
+        harness::ScriptPlayer player(h);
+        mode.autoplay(player, *game);
+        ASSERT_TRUE(h.advanceUntil([&] { return game->isResultShown(); }, 10));
+        const auto runs = engine::runHistory().runs();
+        ASSERT_FALSE(runs.empty());
+        EXPECT_EQ(runs.back().utcOffset, 5 * 3600 + 1800);
+    }
+    if (before) setenv("TZ", saved.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, EveryMode, ::testing::ValuesIn(modeIds()),

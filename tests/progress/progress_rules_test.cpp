@@ -25,6 +25,7 @@ TEST(ProgressDay, EachRunKeepsTheDayOfThePlaceItEndedIn) {
         {"after the spring change (EDT), 00:30 local", kMar9Utc + 86400 + 4 * 3600 + 1800, -4 * 3600, kMar9 + 1},
         {"India's half hour", kMar9Utc - 5 * 3600 - 1800, 5 * 3600 + 1800, kMar9},
         {"before 1970", -1, 0, -1},
+        {"midnight before 1970", -86400, 0, -1},
         {"before 1970, west of UTC", -86400 + 3600, -2 * 3600, -2},
     };
     for (const Case& c : cases) EXPECT_EQ(P::localDay(c.at, c.offset), c.day) << c.what;
