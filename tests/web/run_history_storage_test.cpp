@@ -3,6 +3,7 @@
 #include <emscripten.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -41,6 +42,13 @@ EM_JS(void, setStorageFlag, (const char* name, bool on), { brindleStorage[UTF8To
 // setItem throws this: a name and a legacy code, as engines give them.
 EM_JS(void, throwOnStore, (const char* name, int code), {
     brindleStorage.thrown = name ? {name: UTF8ToString(name), code: code} : null;
+});
+EM_JS(char*, firstStored, (), {
+    var v = Array.from(brindleStorage.items.values())[0] || "";
+    var n = lengthBytesUTF8(v) + 1;
+    var p = _malloc(n);
+    stringToUTF8(v, p, n);
+    return p;
 });
 EM_JS(int, storedCount, (), { return brindleStorage.items.size; });
 EM_JS(void, putStored, (const char* key, const char* value), {
@@ -92,6 +100,10 @@ TEST_F(RunHistoryStorageTest, RunsComeBackWhole_OldestFirst) {
     RunRecord sameSecond = run("order", 3, 1700000100);
     RunRecord early = run("position", 9, 1600000000);
     for (const RunRecord* r : {&odd, &later, &sameSecond, &early}) ASSERT_TRUE(history->append(*r));
+    // Numbers as people write them, not as many digits as a double has.
+    char* first = firstStored();
+    EXPECT_EQ(std::string(first), "1\tmatrix\t0.1\ta\\tb\\nc\\\\d, \"e\" \xE3\x81\x82\t1700000000\t-34200\t1e-07\t1\t2.0\\tbeta");
+    free(first);
     // Another setting under another name is not a run.
     putStored("UDKEY_BEST_ORDER", "int:7");
     const auto runs = history->runs();
@@ -134,6 +146,7 @@ TEST_F(RunHistoryStorageTest, DamagedRecordsAreSkipped) {
         "1\torder\t 5\t5\t1700000000\t3600\t42.5\t0\tv",
         "1\torder\t0x5\t5\t1700000000\t3600\t42.5\t0\tv",
         "1\torder\t5\t5\t1700000000\tx\t42.5\t0\tv",
+        "1\torder\t5\t5\t 1700000000\t3600\t42.5\t0\tv",
         "1\torder\t5\t5\t1700000000\t999999\t42.5\t0\tv",       // no place is that far from UTC
         "1\torder\t5\t5\t1700000000\t3600\t-1\t0\tv",           // a run cannot take less than nothing
         "1\torder\t5\t5\t1700000000\t3600\t42.5\tyes\tv",
