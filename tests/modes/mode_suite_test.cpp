@@ -52,7 +52,7 @@ GameScreen* runningGame(const harness::Harness& h, const GameMode& mode) {
 }
 
 // The top of the menu's option row (music, effects, reminders).
-float menu_test_optionRowTop(const harness::Harness& h) {
+float optionRowTop(const harness::Harness& h) {
     float top = 0;
     for (const char* image : {"btn_bgm_on.png", "btn_bgm_off.png", "btn_se_on.png", "btn_se_off.png", "btn_notification.png"})
         if (auto* item = h.button(image)) top = std::max(top, item->worldRect().maxY());
@@ -251,7 +251,7 @@ TEST_F(Registry, TheMenuShowsEachModeWhereItAsksWithItsHint) {
     EXPECT_EQ(seen.size(), gameModes().size());
     // The buttons are round: no circle overlaps another, and each lies on
     // the canvas above the option row.
-    const float optionTop = menu_test_optionRowTop(h);
+    const float optionTop = optionRowTop(h);
     for (const GameMode& a : gameModes()) {
         const engine::Rect ra = menuButton(h, a)->worldRect();
         EXPECT_GE(ra.minX(), -0.5f) << a.id;
