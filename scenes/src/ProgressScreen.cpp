@@ -224,14 +224,9 @@ void ProgressScreen::setCalendarView() {
 }
 
 void ProgressScreen::setCloseView() {
-    auto* item = UtilitiesView::createMenuItemSprite("btn_back.png", fit(160), fit(160),
-                                                     [this](engine::Node* sender) { pushClose(sender); });
-    item->setName(engine::kBackButtonName);
-    const engine::Size size = item->getContentSize();
-    item->setPosition(visibleOrigin.x + size.width / 2, visibleOrigin.y + visibleSize.height - size.height / 2);
-    auto* menu = engine::Menu::create(item);
-    menu->setPosition(0, 0);
-    addChild(menu, zClose);
+    addChild(UtilitiesView::createBackMenu(visibleSize, visibleOrigin,
+                                           [this](engine::Node* sender) { pushClose(sender); }),
+             zClose);
 }
 
 void ProgressScreen::showMode(size_t index) {

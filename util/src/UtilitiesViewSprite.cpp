@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/check.h"
+#include "engine/focus.h"
 #include "util/UtilitiesView.h"
 
 namespace {
@@ -108,4 +109,16 @@ engine::MenuItemSprite* UtilitiesView::createMenuItemSprite(const std::string& f
     engine::Sprite* pressed = createResizeSprite(file, w, h);
     setButtonPress(pressed);
     return engine::MenuItemSprite::create(normal, pressed, std::move(callback));
+}
+
+engine::Menu* UtilitiesView::createBackMenu(const engine::Size& visibleSize, const engine::Vec2& visibleOrigin,
+                                            engine::MenuCallback callback) {
+    const float side = getFitDisplaySize(160, visibleSize.width);
+    auto* item = createMenuItemSprite("btn_back.png", side, side, std::move(callback));
+    item->setName(engine::kBackButtonName);
+    const engine::Size size = item->getContentSize();
+    item->setPosition(visibleOrigin.x + size.width / 2, visibleOrigin.y + visibleSize.height - size.height / 2);
+    auto* menu = engine::Menu::create(item);
+    menu->setPosition(0, 0);
+    return menu;
 }

@@ -49,6 +49,10 @@ public:
                                              float r);
     static engine::MenuItemSprite* createMenuItemSprite(const std::string& file, float w, float h,
                                                         engine::MenuCallback callback);
+    // A screen's back button in the top-left corner of the visible area, in
+    // a menu of its own at (0, 0), named so that the back keys press it.
+    static engine::Menu* createBackMenu(const engine::Size& visibleSize, const engine::Vec2& visibleOrigin,
+                                        engine::MenuCallback callback);
 
     // --- digit and blossom images ---
     static std::string getNumberL(int digit);
