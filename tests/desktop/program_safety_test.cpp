@@ -21,6 +21,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Why another user cannot start the program here, or "": every folder on
+// its way and the program itself must let others through (a checkout in a
+// private folder does not).
+std::string whyOthersCannotRunTheProgram() {
+    fs::path at = fs::absolute(BRINDLECAP_EXE);
+    struct stat st{};
+    if (::stat(at.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return "others cannot run " + at.string();
+    for (fs::path folder = at.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+        if (::stat(folder.c_str(), &st) == 0 && !(st.st_mode & S_IXOTH))
+            return "others cannot reach " + at.string() + ": " + folder.string() + " is private";
+        if (folder == folder.root_path()) break;
+    }
+    return "";
+}
+
 struct Ended {
     bool signalled = false;
     int code = -1;  // exit status, or the signal's number
@@ -112,6 +127,7 @@ TEST_F(ProgramSafety, WithoutHomeThePasswordDatabaseNamesTheHome) {
     // As a user whose home is not there, started in a folder it may write:
     // the start is refused with one line, and nothing is made here.
     if (::geteuid() != 0) GTEST_SKIP() << "only root can start the game as the user nobody";
+    if (const std::string why = whyOthersCannotRunTheProgram(); !why.empty()) GTEST_SKIP() << why;
     const passwd* nobody = ::getpwnam("nobody");
     ASSERT_NE(nobody, nullptr);
     ASSERT_FALSE(fs::exists(nobody->pw_dir)) << "nobody's home " << nobody->pw_dir << " exists here";
@@ -130,6 +146,7 @@ TEST_F(ProgramSafety, WithoutHomeThePasswordDatabaseNamesTheHome) {
 // uid) and no HOME: one line and status 1.
 TEST_F(ProgramSafety, NoHomeAndNoPasswordEntryEndsWithOneLine) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can start the game as a uid of its choosing";
+    if (const std::string why = whyOthersCannotRunTheProgram(); !why.empty()) GTEST_SKIP() << why;
     uid_t stranger = 54321;
     while (::getpwuid(stranger)) ++stranger;
     ::chmod(dir.c_str(), 0777);
