@@ -192,3 +192,8 @@ TEST_F(MixerAudioTest, TheEndOfASoundWakesTheLoop) {
 }
 
 }  // namespace
+
+// A machine without SDL_mixer plays silently, as one without a sound card.
+TEST(MixerLibrary, OneThatCannotBeLoadedGivesNoBackend) {
+    EXPECT_EQ(engine::backend::makeMixerAudio("libbrindle-no-such-mixer.so.0"), nullptr);
+}
