@@ -2,6 +2,8 @@
 // list that every way of running the game shares.
 #include "app/Services.h"
 
+#include <cstdio>
+
 #include "app/GameApp.h"
 #include "app/DesktopNotices.h"
 #include "app/SeededRandom.h"
@@ -65,9 +67,10 @@ std::vector<std::string> installDesktopServices(const RuntimeConfig& config) {
     auto& audio = engine::Audio::instance();
     audio.setBackend(nullptr);
     if (!config.mute && !config.headless) {
-        auto mixer = engine::backend::makeMixerAudio();
-        if (!mixer) problems.push_back("no audio device: the game plays silently");
-        audio.setBackend(std::move(mixer));
+        // Opened after the first frame is out; it says so then when it cannot be.
+        audio.setBackend(engine::backend::makeAudioOnFirstSound(
+            [] { return engine::backend::makeMixerAudio(); },
+            [] { std::fputs("brindlecap: no audio device: the game plays silently\n", stderr); }));
     }
     audio.setObserver(config.onSound);
 

@@ -1,7 +1,8 @@
 // The HTTP client on libcurl: one worker thread drives every transfer through
 // a multi handle; finished transfers are handed to the director so their
 // handlers (and the release of their targets) happen on the main thread.
-#include <curl/curl.h>
+// The worker starts with the first request and opens libcurl itself: a game
+// that never fetches never loads curl or its TLS stack.
 
 #include <algorithm>
 #include <atomic>
@@ -12,8 +13,10 @@
 #include <thread>
 #include <unordered_map>
 
+#include "curl_api.h"
 #include "engine/director.h"
 #include "engine/http.h"
+#include "engine_backend/backend.h"
 #include "http_address.h"
 
 namespace engine {
@@ -81,13 +84,15 @@ HttpFailure failureOf(CURLcode result) {
 }
 
 struct Transfer {
+    explicit Transfer(const backend::CurlApi& curl) : curl(curl) {}
+    const backend::CurlApi& curl;
     HttpRequest request;
     HttpResponse response;
     CURL* easy = nullptr;
     bool tooLarge = false;
     char errorText[CURL_ERROR_SIZE] = {};
     ~Transfer() {
-        if (easy) curl_easy_cleanup(easy);
+        if (easy) curl.easy_cleanup(easy);
     }
 };
 
@@ -105,21 +110,11 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
 
 class CurlHttpClient final : public HttpClient {
 public:
-    CurlHttpClient() {
-        static std::once_flag globalInit;
-        std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-        multi_ = curl_multi_init();
-        if (multi_)
-            worker_ = std::thread([this] {
-                pthread_setname_np(pthread_self(), "http");  // told apart in /proc and debuggers
-                run();
-            });
-        else stopping_ = true;
-    }
+    explicit CurlHttpClient(std::string soname) : soname_(std::move(soname)) {}
 
     ~CurlHttpClient() override {
         shutdown();
-        if (multi_) curl_multi_cleanup(multi_);
+        if (multi_) curl_->multi_cleanup(multi_);
     }
 
     void send(HttpRequest request) override {
@@ -129,15 +124,24 @@ public:
             deliver(std::move(request), failure(HttpFailure::RefusedAddress, bad), pending_);
             return;
         }
+        HttpResponse refused = failure(HttpFailure::ShutDown, "the HTTP client has shut down");
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (!stopping_) {
+            if (!stopping_ && unavailable_.empty()) {
                 queue_.push_back(std::move(request));
-                curl_multi_wakeup(multi_);
+                if (!worker_.joinable())
+                    worker_ = std::thread([this] {
+                        pthread_setname_np(pthread_self(), "http");  // told apart in /proc and debuggers
+                        if (open()) run();
+                    });
+                else if (multi_)
+                    curl_->multi_wakeup(multi_);
                 return;
             }
+            // Without curl there is no network for this game: as a machine offline.
+            if (!stopping_) refused = failure(HttpFailure::CannotConnect, unavailable_);
         }
-        deliver(std::move(request), failure(HttpFailure::ShutDown, "the HTTP client has shut down"), pending_);
+        deliver(std::move(request), std::move(refused), pending_);
     }
 
     size_t pending() const override { return pending_->load(); }
@@ -146,12 +150,33 @@ public:
         {
             std::lock_guard<std::mutex> lock(mutex_);
             stopping_ = true;
-            if (multi_) curl_multi_wakeup(multi_);
+            if (multi_) curl_->multi_wakeup(multi_);
         }
         if (worker_.joinable()) worker_.join();
     }
 
 private:
+    // On the worker: loads curl and makes the multi handle, or fails what
+    // is queued (and, from then on, every request) as no connection.
+    bool open() {
+        std::string problem;
+        const backend::CurlApi* curl = backend::curlApi(soname_, problem);
+        CURLM* multi = curl ? curl->multi_init() : nullptr;
+        if (curl && !multi) problem = "cannot create curl's transfer list";
+        std::deque<HttpRequest> refused;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            curl_ = curl;
+            multi_ = multi;
+            if (multi) return true;
+            unavailable_ = "no network: " + problem;
+            refused.swap(queue_);
+        }
+        for (auto& request : refused)
+            deliver(std::move(request), failure(HttpFailure::CannotConnect, unavailable_), pending_);
+        return false;
+    }
+
     void run() {
         for (;;) {
             std::deque<HttpRequest> incoming;
@@ -168,24 +193,25 @@ private:
             for (auto& request : incoming) start(std::move(request));
 
             int running = 0;
-            curl_multi_perform(multi_, &running);
+            curl_->multi_perform(multi_, &running);
             int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi_, &left))
+            while (CURLMsg* msg = curl_->multi_info_read(multi_, &left))
                 if (msg->msg == CURLMSG_DONE) finish(msg->easy_handle, msg->data.result);
             // Woken early by send() and shutdown(); the timeout only paces
             // curl's own timers, and with nothing in flight it sleeps until
             // woken: a still game has no periodic wake-up.
             long waitMs = -1;
-            curl_multi_timeout(multi_, &waitMs);
+            curl_->multi_timeout(multi_, &waitMs);
             if (waitMs < 0) waitMs = active_.empty() ? INT_MAX : 1000;
-            curl_multi_poll(multi_, nullptr, 0, int(std::min<long>(waitMs, INT_MAX)), nullptr);
+            curl_->multi_poll(multi_, nullptr, 0, int(std::min<long>(waitMs, INT_MAX)), nullptr);
         }
     }
 
     void start(HttpRequest request) {
-        auto t = std::make_unique<Transfer>();
+        const backend::CurlApi& curl = *curl_;
+        auto t = std::make_unique<Transfer>(curl);
         t->request = std::move(request);
-        t->easy = curl_easy_init();
+        t->easy = curl.easy_init();
         if (!t->easy) {
             deliver(std::move(t->request), failure(HttpFailure::TransferFailed, "cannot create a transfer"), pending_);
             return;
@@ -194,27 +220,27 @@ private:
         CURL* e = t->easy;
         long connectMs = lim.connectTimeoutMs > 0 ? lim.connectTimeoutMs : HttpLimits{}.connectTimeoutMs;
         long totalMs = lim.totalTimeoutMs > 0 ? lim.totalTimeoutMs : HttpLimits{}.totalTimeoutMs;
-        curl_easy_setopt(e, CURLOPT_URL, t->request.url.c_str());
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, std::clamp(lim.maxRedirects, 0L, kMostRedirects));
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, totalMs);
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl.easy_setopt(e, CURLOPT_URL, t->request.url.c_str());
+        curl.easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        curl.easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl.easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl.easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl.easy_setopt(e, CURLOPT_MAXREDIRS, std::clamp(lim.maxRedirects, 0L, kMostRedirects));
+        curl.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
+        curl.easy_setopt(e, CURLOPT_TIMEOUT_MS, totalMs);
+        curl.easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl.easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+        curl.easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl.easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl.easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
         // Refuses an announced oversize body before any of it arrives; the
         // write callback catches bodies without a length.
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(
+        curl.easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(
             std::min<size_t>(lim.maxBodyBytes, static_cast<size_t>(INT64_MAX))));
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText);
-        if (curl_multi_add_handle(multi_, e) != CURLM_OK) {
+        curl.easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
+        curl.easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+        curl.easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText);
+        if (curl.multi_add_handle(multi_, e) != CURLM_OK) {
             deliver(std::move(t->request), failure(HttpFailure::TransferFailed, "cannot start the transfer"), pending_);
             return;
         }
@@ -226,10 +252,10 @@ private:
         if (it == active_.end()) return;
         std::unique_ptr<Transfer> t = std::move(it->second);
         active_.erase(it);
-        curl_multi_remove_handle(multi_, easy);
+        curl_->multi_remove_handle(multi_, easy);
 
         HttpResponse& r = t->response;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
+        curl_->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
         if (result == CURLE_OK) {
             r.succeeded = r.status >= 200 && r.status < 300;
             if (!r.succeeded) {
@@ -245,14 +271,14 @@ private:
             if (r.failure == HttpFailure::BodyTooLarge)
                 r.error = "body larger than " + std::to_string(t->request.limits.maxBodyBytes) + " bytes";
             else
-                r.error = t->errorText[0] ? t->errorText : curl_easy_strerror(result);
+                r.error = t->errorText[0] ? t->errorText : curl_->easy_strerror(result);
         }
         deliver(std::move(t->request), std::move(r), pending_);
     }
 
     void failAll(std::deque<HttpRequest> queued) {
         for (auto& [easy, t] : active_) {
-            curl_multi_remove_handle(multi_, easy);
+            curl_->multi_remove_handle(multi_, easy);
             deliver(std::move(t->request), failure(HttpFailure::ShutDown, "the HTTP client has shut down"), pending_);
         }
         active_.clear();
@@ -260,10 +286,15 @@ private:
             deliver(std::move(request), failure(HttpFailure::ShutDown, "the HTTP client has shut down"), pending_);
     }
 
+    const std::string soname_;
+    // Set once by the worker (under the mutex, read there by send()).
+    const backend::CurlApi* curl_ = nullptr;
     CURLM* multi_ = nullptr;
     std::mutex mutex_;
     std::deque<HttpRequest> queue_;
     bool stopping_ = false;
+    // Why curl cannot be had; set, every request fails at once.
+    std::string unavailable_;
     std::thread worker_;
     // Worker-only: transfers in flight, by their easy handle.
     std::unordered_map<CURL*, std::unique_ptr<Transfer>> active_;
@@ -291,6 +322,10 @@ void setHttpClient(std::unique_ptr<HttpClient> client) {
     installed() = std::move(client);
 }
 
-std::unique_ptr<HttpClient> makeCurlHttpClient() { return std::make_unique<CurlHttpClient>(); }
+std::unique_ptr<HttpClient> makeCurlHttpClient() { return backend::makeCurlHttpClient(backend::curlSoname()); }
+
+std::unique_ptr<HttpClient> backend::makeCurlHttpClient(const std::string& soname) {
+    return std::make_unique<CurlHttpClient>(soname);
+}
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 // Music and sound effects with SDL_mixer. The output device is open only
 // while something sounds: an open device's thread wakes for every buffer
-// (about 43 times a second), even paused, so silence closes it.
+// (about 43 times a second), even paused, so silence closes it. SDL_mixer
+// and its codecs are opened with the first backend, not at start.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <dlfcn.h>
@@ -11,15 +12,47 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "engine/director.h"
 #include "engine/services.h"
 #include "engine_backend/backend.h"
+#include "loaded_library.h"
 
 namespace engine::backend {
 
 namespace {
+
+#define BRINDLE_MIXER_ENTRY_POINTS(X) \
+    X(AllocateChannels) X(ChannelFinished) X(CloseAudio) X(FreeChunk) X(FreeMusic) X(HaltChannel) X(HaltMusic) X(HookMusicFinished) X(Init) X(LoadMUS) X(LoadWAV) X(OpenAudio) X(PlayChannel) X(PlayMusic) X(Playing) X(PlayingMusic) X(QuerySpec) X(Quit) X(SetPanning) X(Volume)
+
+struct MixerApi {
+#define BRINDLE_MIXER_MEMBER(name) decltype(&Mix_##name) name = nullptr;
+    BRINDLE_MIXER_ENTRY_POINTS(BRINDLE_MIXER_MEMBER)
+#undef BRINDLE_MIXER_MEMBER
+};
+
+// The library every backend plays through, once one has loaded it.
+const MixerApi* mix = nullptr;
+
+// Opened once per name, kept open; null when it cannot be had.
+const MixerApi* loadMixer(const std::string& soname) {
+    static std::map<std::string, std::unique_ptr<MixerApi>> loaded;
+    auto found = loaded.find(soname);
+    if (found != loaded.end()) return found->second.get();
+    std::unique_ptr<MixerApi> api;
+    if (void* handle = openLibrary(soname.c_str()).handle) {
+        std::string missing;
+        api = std::make_unique<MixerApi>();
+#define BRINDLE_MIXER_RESOLVE(name) \
+    api->name = reinterpret_cast<decltype(&Mix_##name)>(librarySymbol(handle, "Mix_" #name, missing));
+        BRINDLE_MIXER_ENTRY_POINTS(BRINDLE_MIXER_RESOLVE)
+#undef BRINDLE_MIXER_RESOLVE
+        if (!missing.empty()) api.reset();
+    }
+    return (loaded[soname] = std::move(api)).get();
+}
 
 // SDL_mixer has one output device and one music stream; backends share it
 // and the last one to go shuts the library down.
@@ -59,19 +92,19 @@ bool openDevice() {
     }
     quietenAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (mix->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    Mix_AllocateChannels(16);
-    Mix_QuerySpec(&openedSpec.frequency, &openedSpec.format, &openedSpec.channels);
+    mix->AllocateChannels(16);
+    mix->QuerySpec(&openedSpec.frequency, &openedSpec.format, &openedSpec.channels);
     ++deviceHolders;
     return true;
 }
 
 void closeDevice() {
     if (deviceHolders <= 0 || --deviceHolders > 0) return;
-    Mix_CloseAudio();
+    mix->CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -85,30 +118,30 @@ public:
         ++liveMixers;
         holding_ = true;  // makeMixerAudio opened it for this backend
         spec_ = openedSpec;
-        Mix_ChannelFinished(soundEnded);
-        Mix_HookMusicFinished(musicEnded);
+        mix->ChannelFinished(soundEnded);
+        mix->HookMusicFinished(musicEnded);
     }
     ~MixerAudio() override {
         if (holding_) {
-            Mix_HaltChannel(-1);
-            Mix_HaltMusic();
+            mix->HaltChannel(-1);
+            mix->HaltMusic();
         }
-        if (music_) Mix_FreeMusic(music_);
+        if (music_) mix->FreeMusic(music_);
         freeEffects();
         if (holding_) closeDevice();
         if (--liveMixers == 0) {
-            Mix_ChannelFinished(nullptr);
-            Mix_HookMusicFinished(nullptr);
-            Mix_Quit();
+            mix->ChannelFinished(nullptr);
+            mix->HookMusicFinished(nullptr);
+            mix->Quit();
         }
     }
 
     bool playMusic(const std::string& path, bool loop) override {
         stopMusic();
         if (!hold()) return false;
-        music_ = Mix_LoadMUS(path.c_str());
+        music_ = mix->LoadMUS(path.c_str());
         if (!music_) return false;
-        if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
+        if (mix->PlayMusic(music_, loop ? -1 : 1) != 0) {
             stopMusic();
             return false;
         }
@@ -116,33 +149,33 @@ public:
     }
 
     void stopMusic() override {
-        if (holding_) Mix_HaltMusic();
-        if (music_) Mix_FreeMusic(music_);
+        if (holding_) mix->HaltMusic();
+        if (music_) mix->FreeMusic(music_);
         music_ = nullptr;
     }
 
-    bool isMusicPlaying() override { return music_ && holding_ && Mix_PlayingMusic(); }
+    bool isMusicPlaying() override { return music_ && holding_ && mix->PlayingMusic(); }
 
     bool playEffect(const std::string& path, float pitch, float pan, float gain) override {
         (void)pitch;
         if (!hold()) return false;
         Mix_Chunk* chunk = effect(path);
         if (!chunk) return false;
-        int channel = Mix_PlayChannel(-1, chunk, 0);
+        int channel = mix->PlayChannel(-1, chunk, 0);
         if (channel < 0) return false;
         float g = std::isfinite(gain) ? std::clamp(gain, 0.0f, 1.0f) : 1.0f;
-        Mix_Volume(channel, int(std::lround(g * MIX_MAX_VOLUME)));
+        mix->Volume(channel, int(std::lround(g * MIX_MAX_VOLUME)));
         float p = std::isfinite(pan) ? std::clamp(pan, -1.0f, 1.0f) : 0.0f;
         auto left = Uint8(std::lround(255 * (p > 0 ? 1 - p : 1)));
         auto right = Uint8(std::lround(255 * (p < 0 ? 1 + p : 1)));
-        Mix_SetPanning(channel, left, right);  // 255/255 removes the effect again
+        mix->SetPanning(channel, left, right);  // 255/255 removes the effect again
         return true;
     }
 
     void settle() override {
-        if (!holding_ || Mix_Playing(-1) > 0 || Mix_PlayingMusic()) return;
+        if (!holding_ || mix->Playing(-1) > 0 || mix->PlayingMusic()) return;
         // A finished track is not kept: its decoder belongs to this device.
-        if (music_) Mix_FreeMusic(music_);
+        if (music_) mix->FreeMusic(music_);
         music_ = nullptr;
         holding_ = false;
         closeDevice();
@@ -164,14 +197,14 @@ private:
         auto found = effects_.find(path);
         if (found != effects_.end()) return found->second;
         // Chunks stay loaded: a channel may still be playing one.
-        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        Mix_Chunk* chunk = mix->LoadWAV(path.c_str());
         if (chunk) effects_[path] = chunk;
         return chunk;
     }
 
     void freeEffects() {
         for (auto& [path, chunk] : effects_)
-            if (chunk) Mix_FreeChunk(chunk);
+            if (chunk) mix->FreeChunk(chunk);
         effects_.clear();
     }
 
@@ -183,10 +216,16 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> makeMixerAudio() {
-    Mix_Init(MIX_INIT_MP3);
+std::unique_ptr<AudioBackend> makeMixerAudio() { return makeMixerAudio(BRINDLE_MIXER_SONAME); }
+
+std::unique_ptr<AudioBackend> makeMixerAudio(const std::string& soname) {
+    const MixerApi* api = loadMixer(soname);
+    if (!api) return nullptr;
+    // One SDL_mixer per process: its device and music stream are global.
+    if (!mix) mix = api;
+    mix->Init(MIX_INIT_MP3);
     if (!openDevice()) {
-        if (liveMixers == 0) Mix_Quit();
+        if (liveMixers == 0) mix->Quit();
         return nullptr;
     }
     return std::make_unique<MixerAudio>();

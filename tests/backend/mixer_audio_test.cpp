@@ -155,6 +155,17 @@ TEST_F(MixerAudioTest, TheDeviceIsOpenOnlyWhileSomethingSounds) {
     EXPECT_EQ(Mix_Playing(-1), 1);
 }
 
+// The first effect's end must not cut off a longer one started after it.
+TEST_F(MixerAudioTest, AnEffectThatEndsFirstLeavesTheOtherPlaying) {
+    writeWav(dir / "long.wav", 1500);
+    ASSERT_TRUE(audio->playEffect(file("beep.wav"), 1, 0, 1));
+    ASSERT_TRUE(audio->playEffect(file("long.wav"), 1, 0, 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    audio->settle();
+    EXPECT_TRUE(engine::backend::isAudioDeviceOpen()) << "closed under the longer effect";
+    EXPECT_EQ(Mix_Playing(-1), 1);
+}
+
 TEST_F(MixerAudioTest, ABackendThatLetsGoLeavesTheOtherPlaying) {
     auto second = engine::backend::makeMixerAudio();
     ASSERT_TRUE(second);
@@ -192,3 +203,8 @@ TEST_F(MixerAudioTest, TheEndOfASoundWakesTheLoop) {
 }
 
 }  // namespace
+
+// A machine without SDL_mixer plays silently, as one without a sound card.
+TEST(MixerLibrary, OneThatCannotBeLoadedGivesNoBackend) {
+    EXPECT_EQ(engine::backend::makeMixerAudio("libbrindle-no-such-mixer.so.0"), nullptr);
+}

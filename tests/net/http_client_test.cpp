@@ -16,6 +16,7 @@
 
 #include "engine/director.h"
 #include "engine/http.h"
+#include "engine_backend/backend.h"
 #include "loopback_server.h"
 
 using engine::Director;
@@ -367,6 +368,35 @@ TEST_F(HttpClientTest, TheWorkerSleepsWhileNothingIsInFlight) {
     EXPECT_LE(threadWakeUps("http") - before, 1) << "it woke on a timer with nothing to do";
     // And it still answers at once when asked again.
     EXPECT_TRUE(fetch(server_.url("/feed")).succeeded);
+}
+
+// Nothing is loaded or started for a game that never fetches.
+TEST_F(HttpClientTest, NoWorkerUntilTheFirstRequest) {
+    EXPECT_LT(threadWakeUps("http"), 0) << "a worker runs with nothing asked";
+    server_.route("/feed", Reply::json(R"({"enable":1})"));
+    EXPECT_TRUE(fetch(server_.url("/feed")).succeeded);
+    EXPECT_GE(threadWakeUps("http"), 0);
+}
+
+// Without libcurl the game is offline: every request, queued before the
+// worker found out or sent after, fails as no connection; shutting down
+// still works.
+TEST_F(HttpClientTest, WithoutTheLibraryEveryRequestFailsAsNoConnection) {
+    client_ = engine::backend::makeCurlHttpClient("libbrindle-no-such-curl.so.4");
+    server_.route("/feed", Reply::json(R"({"enable":1})"));
+    std::vector<HttpResponse> got;
+    for (int i = 0; i < 3; ++i)
+        client_->send({server_.url("/feed"), fastLimits(), nullptr, [&](const HttpResponse& r) { got.push_back(r); }});
+    ASSERT_TRUE(stepUntil([&] { return got.size() == 3; }));
+    const HttpResponse after = fetch(server_.url("/feed"));
+    got.push_back(after);
+    for (const auto& r : got) {
+        EXPECT_FALSE(r.succeeded);
+        EXPECT_EQ(r.failure, HttpFailure::CannotConnect);
+        EXPECT_NE(r.error.find("libbrindle-no-such-curl.so.4"), std::string::npos) << r.error;
+        EXPECT_TRUE(r.body.empty());
+    }
+    EXPECT_EQ(client_->pending(), 0u);
 }
 
 }  // namespace

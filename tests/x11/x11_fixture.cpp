@@ -50,16 +50,19 @@ void X11Case::startGame(const Drawing& drawing) {
         ASSERT_TRUE(store);
         ASSERT_TRUE(store->setBool(kKeyAppLaunched, true));
         ASSERT_TRUE(store->setInt(kKeyOBestLevel, kSeededLevel));
+        if (music) ASSERT_TRUE(store->setBool(kKeyPlayBgm, *music));
+        if (effects) ASSERT_TRUE(store->setBool(kKeyPlaySe, *effects));
     }
-    const std::vector<std::string> env = {"DISPLAY=" + server->display(), "SDL_VIDEODRIVER=x11",
-                                          "SDL_AUDIODRIVER=dummy",
-                                          std::string("SDL_RENDER_DRIVER=") + drawing.renderDriver,
-                                          desktoptest::pathWithoutUserSystemd()};
-    game = std::make_unique<childproc::Child>(
-        std::vector<std::string>{BRINDLECAP_EXE, "--data-dir", dataDir, "--window",
-                                 std::to_string(kWindowW) + "x" + std::to_string(kWindowH), "--feed-url",
-                                 "http://127.0.0.1:9/feed.json"},
-        env, (dir.path() / "stderr.txt").string());
+    std::vector<std::string> env = {"DISPLAY=" + server->display(), "SDL_VIDEODRIVER=x11",
+                                    "SDL_AUDIODRIVER=dummy",
+                                    std::string("SDL_RENDER_DRIVER=") + drawing.renderDriver,
+                                    desktoptest::pathWithoutUserSystemd()};
+    env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
+    std::vector<std::string> args{BRINDLECAP_EXE, "--data-dir", dataDir, "--window",
+                                  std::to_string(kWindowW) + "x" + std::to_string(kWindowH), "--feed-url",
+                                  "http://127.0.0.1:9/feed.json"};
+    args.insert(args.end(), extraOptions.begin(), extraOptions.end());
+    game = std::make_unique<childproc::Child>(args, env, (dir.path() / "stderr.txt").string());
     ASSERT_TRUE(game->started());
     ASSERT_TRUE(eventually([&] { return (window = x->windowOf(game->pid())) != 0; }))
         << "the game's window never showed; it said:\n" << errors();

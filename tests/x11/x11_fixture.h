@@ -61,6 +61,10 @@ protected:
     // With BRINDLE_X11_PICTURES=DIR a failing case leaves its pictures there.
     void keepPicture(const Picture& p, const std::string& name) const;
 
+    // Set before startGame: the menu's sound switches as stored (unset, as a
+    // started game that never wrote them: off), more options.
+    std::optional<bool> music, effects;
+    std::vector<std::string> extraOptions, extraEnvironment;
     TempDir dir;
     std::string dataDir;
     std::unique_ptr<XServer> server;

@@ -29,6 +29,8 @@ struct RuntimeConfig {
 // Installs search paths, writable path, language, store, text, audio,
 // random source, clock, feed address and the Java side. Returns what could
 // not be had, one line each (the game runs without it); empty when all is in.
+// Sound opens with the first sound, after the first frame: a missing device
+// is said on stderr then, in the same words.
 std::vector<std::string> installDesktopServices(const RuntimeConfig& config);
 // Ends the run: stops transfers, drops the scenes and GameApp, and takes
 // back every service installDesktopServices put in.

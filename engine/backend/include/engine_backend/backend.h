@@ -73,9 +73,25 @@ std::unique_ptr<View> makeWindowView(const WindowConfig& config);
 // Null for a size outside 1 .. kMaxImagePixels pixels.
 std::unique_ptr<View> makeOffscreenView(int width, int height);
 
-// SDL_mixer output; null when no audio device can be opened. Effects play
-// at their own pitch (SDL_mixer has no pitch control).
+// The libcurl client on the library named by `soname` (makeCurlHttpClient
+// names the one the program was built with). Its worker, and the library,
+// load with the first request; when the library cannot be loaded every
+// request fails as CannotConnect, as on a machine with no network.
+std::unique_ptr<HttpClient> makeCurlHttpClient(const std::string& soname);
+
+// SDL_mixer output; null when no audio device can be opened (or SDL_mixer,
+// loaded here on first use, cannot be). Effects play at their own pitch
+// (SDL_mixer has no pitch control).
 std::unique_ptr<AudioBackend> makeMixerAudio();
+// The same on the library named by `soname`.
+std::unique_ptr<AudioBackend> makeMixerAudio(const std::string& soname);
+// Stands in for the backend `make` returns until the first frame is out:
+// sounds asked for until then are kept, and `make` runs on the loop's turn
+// after the first one that asked (so that frame is shown first), on the
+// main thread. When it returns null, `unavailable` runs once and the game
+// plays silently.
+std::unique_ptr<AudioBackend> makeAudioOnFirstSound(std::function<std::unique_ptr<AudioBackend>()> make,
+                                                    std::function<void()> unavailable);
 // Whether SDL_mixer's output device is open now (it closes while silent).
 bool isAudioDeviceOpen();
 // SDL_ttf text; null when SDL_ttf cannot start.
