@@ -218,11 +218,6 @@ std::unique_ptr<WaylandBuffers> WaylandBuffers::create(SDL_Window* window) {
     c->addListener(proxy(wl->registry), reinterpret_cast<void (**)(void)>(const_cast<wl_registry_listener*>(&listener)),
                    wl.get());
     if (c->roundtrip(wl->display, wl->queue) < 0 || !wl->shm) return nullptr;
-    // SDL's Wayland windows load and start EGL (and with it a software
-    // GL driver's libraries, tens of megabytes) for a context a window
-    // drawn from memory never makes: given back. SDL keeps its count, so
-    // this unloads only its own window's load.
-    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) && !SDL_GL_GetCurrentContext()) SDL_GL_UnloadLibrary();
     return std::unique_ptr<WaylandBuffers>(new WaylandBuffers(std::move(wl)));
 }
 
@@ -311,6 +306,11 @@ void WaylandBuffers::show(const SDL_Rect* rects, int count) {
 
 void WaylandBuffers::settle() { wl_->settle(); }
 
+void WaylandBuffers::giveBackGl() {
+    // SDL keeps a count of its loads: this undoes only the window's own.
+    if ((SDL_GetWindowFlags(wl_->window) & SDL_WINDOW_OPENGL) && !SDL_GL_GetCurrentContext()) SDL_GL_UnloadLibrary();
+}
+
 bool waylandConnectionBroken(SDL_Window* window) {
     wl_display* display = nullptr;
     wl_surface* surface = nullptr;
@@ -327,6 +327,7 @@ WaylandBuffers::~WaylandBuffers() = default;
 SDL_Surface* WaylandBuffers::next() { return nullptr; }
 void WaylandBuffers::show(const SDL_Rect*, int) {}
 void WaylandBuffers::settle() {}
+void WaylandBuffers::giveBackGl() {}
 bool waylandConnectionBroken(SDL_Window*) { return false; }
 
 #endif

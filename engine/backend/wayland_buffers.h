@@ -29,6 +29,10 @@ public:
     void show(const SDL_Rect* rects, int count);
     // Takes in what the compositor has sent back without waiting.
     void settle();
+    // SDL's Wayland windows load and start EGL, and with it a GL driver
+    // (tens of megabytes of a software one), for a context a window drawn
+    // from memory never makes: given back once nothing else will need it.
+    void giveBackGl();
 
     struct Buffer;
     struct Wayland;

@@ -45,6 +45,7 @@ std::unique_ptr<WindowCanvas> WindowCanvas::create(SDL_Window* window, int width
         return nullptr;
     }
     auto renderer = std::make_unique<SdlRenderer>(sdl, Size(float(width), float(height)), false);
+    if (buffers) buffers->giveBackGl();
     return std::unique_ptr<WindowCanvas>(new WindowCanvas(window, canvas, std::move(renderer), std::move(buffers)));
 }
 
@@ -67,6 +68,16 @@ void WindowCanvas::settle() {
     owed_ = Owed::Nothing;
     if (owed == Owed::Whole) showWhole();
     else if (owed == Owed::Frame) present();
+    if (owed_ == Owed::Nothing) owedSince_ = 0;
+}
+
+bool WindowCanvas::retrySoon() {
+    if (owed_ == Owed::Nothing) return false;
+    const Uint64 now = SDL_GetTicks64();
+    if (owedSince_ == 0) owedSince_ = now;
+    // A compositor that keeps both buffers (its window hidden, say) hands
+    // one back with an event that wakes the loop anyway.
+    return now - owedSince_ < kRetryForMs;
 }
 
 WindowCanvas::~WindowCanvas() {

@@ -38,7 +38,9 @@ public:
     // A copy the window could not take yet (the compositor still held its
     // buffers) is made once it can.
     void settle();
-    bool owesACopy() const { return owed_ != Owed::Nothing; }
+    // Whether the loop should wake soon to make that copy: SDL may read the
+    // compositor's word that a buffer is back without waking for it.
+    bool retrySoon();
 
 private:
     WindowCanvas(SDL_Window* window, SDL_Surface* canvas, std::unique_ptr<SdlRenderer> renderer,
@@ -57,6 +59,8 @@ private:
     std::unique_ptr<SdlRenderer> renderer_;
     std::unique_ptr<WaylandBuffers> buffers_;  // on Wayland, in place of SDL's window surface
     enum class Owed { Nothing, Frame, Whole } owed_ = Owed::Nothing;
+    Uint64 owedSince_ = 0;
+    static constexpr Uint64 kRetryForMs = 1000;
     uint64_t copied_ = 0;  // the director's frame last copied
     int copiedW_ = 0, copiedH_ = 0;
     std::vector<SDL_Rect> rects_;

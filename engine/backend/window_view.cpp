@@ -142,8 +142,8 @@ public:
     void waitForEvents(double seconds) override {
         if (controllers_.wait(seconds)) return;  // game controllers: read while waiting
         // A copy owed to the window is made when the compositor hands a
-        // buffer back; SDL may read that news without waking for it.
-        if (canvas_ && canvas_->owesACopy()) seconds = seconds < 0 ? kOwedCopyWait : std::min(seconds, kOwedCopyWait);
+        // buffer back.
+        if (canvas_ && canvas_->retrySoon()) seconds = seconds < 0 ? kOwedCopyWait : std::min(seconds, kOwedCopyWait);
         if (seconds < 0) {
             SDL_WaitEvent(nullptr);
             return;
