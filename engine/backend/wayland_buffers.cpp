@@ -203,6 +203,9 @@ std::unique_ptr<WaylandBuffers> WaylandBuffers::create(SDL_Window* window) {
     wl->window = window;
     if (!waylandOf(window, wl->display, wl->surface) || !(wl->c = client())) return nullptr;
     const Client* c = wl->c;
+    // Damage in buffer pixels, whatever the scale; a compositor too old
+    // for that keeps SDL's own way.
+    if (c->version(proxy(wl->surface)) < WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) return nullptr;
     // A queue of its own: SDL dispatches its queue with handlers that do
     // not know these objects.
     wl->queue = c->createQueue(wl->display);
@@ -276,13 +279,6 @@ void WaylandBuffers::show(const SDL_Rect* rects, int count) {
         rects = &whole;
         count = 1;
     }
-    // Older surfaces take damage in surface points, not buffer pixels.
-    int scale = 1;
-    if (version < WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
-        int points = 0, h = 0;
-        SDL_GetWindowSize(wl.window, &points, &h);
-        scale = points > 0 ? std::max(1, b->surface->w / points) : 1;
-    }
     for (Buffer& other : wl.buffers) {
         if (&other == b) continue;
         if (count == 1 && rects[0].w == whole.w && rects[0].h == whole.h) other.wholeBehind = true;
@@ -292,11 +288,7 @@ void WaylandBuffers::show(const SDL_Rect* rects, int count) {
     }
     for (int i = 0; i < count; ++i) {
         const SDL_Rect& r = rects[i];
-        if (version >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION)
-            c->marshal(surface, WL_SURFACE_DAMAGE_BUFFER, nullptr, version, 0, r.x, r.y, r.w, r.h);
-        else
-            c->marshal(surface, WL_SURFACE_DAMAGE, nullptr, version, 0, r.x / scale, r.y / scale,
-                       (r.x + r.w + scale - 1) / scale - r.x / scale, (r.y + r.h + scale - 1) / scale - r.y / scale);
+        c->marshal(surface, WL_SURFACE_DAMAGE_BUFFER, nullptr, version, 0, r.x, r.y, r.w, r.h);
     }
     c->marshal(surface, WL_SURFACE_COMMIT, nullptr, version, 0);
     b->busy = true;
