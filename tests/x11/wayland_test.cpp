@@ -9,6 +9,7 @@
 #include "engine_backend/backend.h"
 #include "util/SaveData.h"
 
+#include <SDL2/SDL.h>
 #include <dirent.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -107,6 +108,15 @@ public:
     bool running() const { return !socket_.empty(); }
     std::vector<std::string> clientEnvironment() const {
         return {"XDG_RUNTIME_DIR=" + runtime_.string(), "WAYLAND_DISPLAY=" + socket_};
+    }
+    // A command to sway, as swaymsg sends it; true when sway took it.
+    bool command(const std::string& what) {
+        std::string ipc;
+        for (const auto& e : fs::directory_iterator(runtime_))
+            if (e.path().filename().string().rfind("sway-ipc.", 0) == 0) ipc = e.path().string();
+        childproc::Child msg({"/usr/bin/swaymsg", what}, {"SWAYSOCK=" + ipc});
+        const int status = msg.wait();
+        return !ipc.empty() && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     // Ends the compositor as a crash (SIGKILL) or a session's end (SIGTERM) does.
     void end(int signal) {
@@ -264,59 +274,106 @@ protected:
         engine::Director::instance().setView(engine::backend::makeWindowView(config));
         ASSERT_NE(engine::Director::instance().getView(), nullptr);
     }
+    // A backdrop, a block moving across it and a dot growing, then two
+    // marks that each appear in one frame only, one after the other (so
+    // each buffer shows one of them first), and a few frames more.
+    void play() {
+        using namespace engine;
+        auto& director = Director::instance();
+        Scene* scene = Scene::create();
+        scene->addChild(LayerGradient::create({20, 40, 90, 255}, {200, 120, 40, 255}, {0, -1}), -1);
+        Sprite* mover = block({255, 255, 255}, 20, 40);
+        scene->addChild(mover, 2);
+        Sprite* marks[2] = {block({255, 0, 0}, 150, 300), block({0, 0, 255}, 150, 20)};
+        for (Sprite* mark : marks) {
+            mark->setVisible(false);
+            scene->addChild(mark, 3);
+        }
+        DrawNode* dots = DrawNode::create();
+        dots->drawDot({90, 160}, 12, {0, 255, 0, 255});
+        scene->addChild(dots, 1);
+        if (director.getRunningScene()) director.replaceScene(scene);
+        else director.runWithScene(scene);
+        director.step(1.0 / 60);
+        View* view = director.getView();
+        view->present();
+        mover->runAction(MoveBy::create(0.7f, {110, 250}));
+        dots->runAction(ScaleTo::create(0.7f, 2.0f));
+        for (int i = 0; i < 40; ++i) {
+            if (i == 30 || i == 31) marks[i - 30]->setVisible(true);
+            director.step(1.0 / 60);
+            ASSERT_FALSE(director.repaintedAreas().empty()) << "frame " << i << " was drawn whole";
+            // Early on, now and then a frame is drawn but never shown (the
+            // next copy is then whole), or shown at once after the one
+            // before, while the compositor still holds the other buffer.
+            if (i < 25 && i % 7 == 3) continue;
+            view->present();
+            view->pollEvents();
+            // The last ones go through both buffers in turn, in part.
+            if (i >= 25 || i % 5 != 0) view->waitForEvents(0.04);
+            view->pollEvents();
+        }
+    }
+    static engine::Sprite* block(engine::Color3 c, float x, float y) {
+        auto* s = engine::Sprite::create();
+        s->setTextureRect(engine::Rect(0, 0, 30, 14));
+        s->setColor(c);
+        s->setPosition(x, y);
+        return s;
+    }
+    // What the compositor shows of a w x h window once it stops changing.
+    Picture settledShot(int w, int h) {
+        std::optional<Picture> p, before;
+        bool still = eventually(
+            [&] {
+                engine::Director::instance().getView()->pollEvents();
+                before = p;
+                p = shot(w, h);
+                return p && before && differingPixels(*p, *before) == 0;
+            },
+            std::chrono::seconds(5));
+        EXPECT_TRUE(still) << "the window's picture never settled";
+        return p.value_or(Picture{});
+    }
+    // The newest frame drawn whole, letterboxed as the window shows it.
+    Picture wholeFrame(int w, int h) {
+        engine::Director::instance().drawFrame();
+        engine::Image whole;
+        EXPECT_TRUE(engine::Director::instance().getView()->renderer().readPixels(whole));
+        Picture canvas{whole.width, whole.height, {}};
+        for (size_t i = 0; i + 3 < whole.rgba.size(); i += 4)
+            canvas.pixels.push_back(uint32_t(whole.rgba[i]) << 16 | uint32_t(whole.rgba[i + 1]) << 8 | whole.rgba[i + 2]);
+        return letterboxed(canvas, w, h);
+    }
 };
 
 TEST_F(WaylandWindow, ShowsTheFrameDrawnWholeAfterFramesRepaintedInPart) {
-    using namespace engine;
     START_OR_RETURN(startCompositor());
     START_OR_RETURN(openWindow());
-    auto& director = Director::instance();
-    Scene* scene = Scene::create();
-    scene->addChild(LayerGradient::create({20, 40, 90, 255}, {200, 120, 40, 255}, {0, -1}), -1);
-    auto* mover = Sprite::create();
-    mover->setTextureRect(Rect(0, 0, 30, 14));
-    mover->setColor({255, 255, 255});
-    mover->setPosition(20, 40);
-    scene->addChild(mover, 2);
-    DrawNode* dots = DrawNode::create();
-    dots->drawDot({90, 160}, 12, {0, 255, 0, 255});
-    scene->addChild(dots, 1);
-    director.runWithScene(scene);
-    director.step(1.0 / 60);
-    View* view = director.getView();
-    view->present();
-    mover->runAction(MoveBy::create(0.7f, {110, 250}));
-    dots->runAction(ScaleTo::create(0.7f, 2.0f));
-    for (int i = 0; i < 40; ++i) {
-        director.step(1.0 / 60);
-        ASSERT_FALSE(director.repaintedAreas().empty()) << "frame " << i << " was drawn whole";
-        // Early on, now and then a frame is drawn but never shown (the next
-        // copy is then whole), or shown at once after the one before,
-        // while the compositor still holds the other buffer.
-        if (i < 25 && i % 7 == 3) continue;
-        view->present();
-        view->pollEvents();
-        // The last ones go through both buffers in turn, in part.
-        if (i >= 25 || i % 5 != 0) view->waitForEvents(0.04);
-        view->pollEvents();
-    }
-    std::optional<Picture> p, before;
-    bool still = eventually([&] {
-        view->pollEvents();
-        before = p;
-        p = shot(kW, kH);
-        return p && before && differingPixels(*p, *before) == 0;
-    }, std::chrono::seconds(5));
-    ASSERT_TRUE(still) << "the window's picture never settled";
-    director.drawFrame();
-    Image whole;
-    ASSERT_TRUE(view->renderer().readPixels(whole));
-    ASSERT_EQ(whole.width, kW);
-    Picture expected{kW, kH, {}};
-    for (size_t i = 0; i + 3 < whole.rgba.size(); i += 4)
-        expected.pixels.push_back(uint32_t(whole.rgba[i]) << 16 | uint32_t(whole.rgba[i + 1]) << 8 | whole.rgba[i + 2]);
-    const long differing = differingPixels(*p, expected);
-    EXPECT_EQ(differing, 0) << "pixels differ from the frame drawn whole";
+    START_OR_RETURN(play());
+    const Picture shown = settledShot(kW, kH);
+    EXPECT_EQ(differingPixels(shown, wholeFrame(kW, kH)), 0) << "pixels differ from the frame drawn whole";
+}
+
+// Made taller by the compositor, the window gets buffers of its new size:
+// the canvas in the middle, bars above and below.
+TEST_F(WaylandWindow, ShowsTheCanvasWholeInATallerWindow) {
+    START_OR_RETURN(startCompositor());
+    START_OR_RETURN(openWindow());
+    START_OR_RETURN(play());  // a window is there once it has shown a picture
+    constexpr int tallH = kH + 80;
+    ASSERT_TRUE(sway->command("[floating] resize set " + std::to_string(kW) + " " + std::to_string(tallH) +
+                               ", move position 0 0"));
+    int w = 0, h = 0;
+    ASSERT_TRUE(eventually([&] {
+        engine::Director::instance().getView()->pollEvents();
+        for (Uint32 id = 1; id < 1000; ++id)
+            if (SDL_Window* window = SDL_GetWindowFromID(id)) SDL_GetWindowSize(window, &w, &h);
+        return h == tallH;
+    }, std::chrono::seconds(5))) << "the window stayed " << w << "x" << h;
+    START_OR_RETURN(play());
+    const Picture shown = settledShot(kW, tallH);
+    EXPECT_EQ(differingPixels(shown, wholeFrame(kW, tallH)), 0) << "pixels differ from the frame drawn whole";
 }
 
 // ---- what it draws with ----
