@@ -77,12 +77,15 @@ class Sway {
 public:
     Sway(const fs::path& dir, int scale) : runtime_(dir / "runtime") {
         fs::create_directories(runtime_);
-        std::vector<std::string> argv{"/usr/bin/sway", "-c", (dir / "sway.conf").string()};
+        // It goes with the suite's process however that ends (a timeout's
+        // SIGKILL included), rather than stay behind.
+        std::vector<std::string> argv{"/usr/bin/setpriv", "--pdeathsig", "KILL", "/usr/bin/sway", "-c",
+                                      (dir / "sway.conf").string()};
         if (geteuid() == 0) {
             const passwd* nobody = getpwnam("nobody");
             if (!nobody || chown(runtime_.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) return;
-            argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
-                                       "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"});
+            argv.insert(argv.begin() + 1, {"--reuid=" + std::to_string(nobody->pw_uid),
+                                           "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"});
         }
         chmod(runtime_.c_str(), 0700);
         std::ofstream(dir / "sway.conf") << "xwayland disable\n"
