@@ -27,6 +27,8 @@ case "${1:-}" in
       # its own X client (fluxbox for a second window manager), and Mesa's
       # software GL for the GL renderer's cases.
       xvfb openbox fluxbox libx11-dev libxtst-dev libgl1-mesa-dri
+      # The wayland suite: a headless compositor and its screenshot tool.
+      sway grim
     ) ;;
   *) echo "usage: tools/deps.sh [--test]" >&2; exit 2 ;;
 esac

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "display_lost.h"
 #include "engine/services.h"
 #include "engine_backend/backend.h"
 
@@ -72,10 +73,7 @@ std::function<void()> displayLostWords;
 
 // Xlib's default would exit() through every exit handler, and SDL's
 // teardown among them waits on the dead connection for ever.
-int onDisplayIoError(void*) {
-    if (displayLostWords) displayLostWords();
-    _exit(1);
-}
+int onDisplayIoError(void*) { endForLostDisplay(); }
 
 void watchDisplayConnection() {
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -89,6 +87,11 @@ void watchDisplayConnection() {
     dlclose(xlib);  // still loaded: SDL holds it
 }
 }  // namespace
+
+void endForLostDisplay() {
+    if (displayLostWords) displayLostWords();
+    _exit(1);
+}
 
 void setDisplayLostHandler(std::function<void()> lastWords) { displayLostWords = std::move(lastWords); }
 

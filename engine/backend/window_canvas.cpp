@@ -28,10 +28,15 @@ bool rastersInSoftware(SDL_Renderer* renderer) {
 std::unique_ptr<WindowCanvas> WindowCanvas::create(SDL_Window* window, int width, int height) {
     // The window's own pixels, not a GL texture standing in for them.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Surface* shown = SDL_GetWindowSurface(window);
-    if (!shown) return nullptr;
+    auto buffers = WaylandBuffers::create(window);
+    Uint32 format = SDL_PIXELFORMAT_RGB888;  // what the Wayland buffers hold
+    if (!buffers) {
+        SDL_Surface* shown = SDL_GetWindowSurface(window);
+        if (!shown) return nullptr;
+        format = shown->format->format;
+    }
     // The window's pixel format, so copies are plain row copies.
-    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, shown->format->format);
+    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
     if (!canvas) return nullptr;
     SDL_SetSurfaceBlendMode(canvas, SDL_BLENDMODE_NONE);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(canvas);
@@ -40,11 +45,40 @@ std::unique_ptr<WindowCanvas> WindowCanvas::create(SDL_Window* window, int width
         return nullptr;
     }
     auto renderer = std::make_unique<SdlRenderer>(sdl, Size(float(width), float(height)), false);
-    return std::unique_ptr<WindowCanvas>(new WindowCanvas(window, canvas, std::move(renderer)));
+    if (buffers) buffers->giveBackGl();
+    return std::unique_ptr<WindowCanvas>(new WindowCanvas(window, canvas, std::move(renderer), std::move(buffers)));
 }
 
-WindowCanvas::WindowCanvas(SDL_Window* window, SDL_Surface* canvas, std::unique_ptr<SdlRenderer> renderer)
-    : window_(window), canvas_(canvas), renderer_(std::move(renderer)) {}
+WindowCanvas::WindowCanvas(SDL_Window* window, SDL_Surface* canvas, std::unique_ptr<SdlRenderer> renderer,
+                           std::unique_ptr<WaylandBuffers> buffers)
+    : window_(window), canvas_(canvas), renderer_(std::move(renderer)), buffers_(std::move(buffers)) {}
+
+SDL_Surface* WindowCanvas::target() { return buffers_ ? buffers_->next() : SDL_GetWindowSurface(window_); }
+
+void WindowCanvas::update(const SDL_Rect* rects, int count) {
+    if (buffers_) buffers_->show(rects, count);
+    else if (count > 0) SDL_UpdateWindowSurfaceRects(window_, rects, count);
+    else SDL_UpdateWindowSurface(window_);
+}
+
+void WindowCanvas::settle() {
+    if (!buffers_) return;
+    buffers_->settle();
+    const Owed owed = owed_;
+    owed_ = Owed::Nothing;
+    if (owed == Owed::Whole) showWhole();
+    else if (owed == Owed::Frame) present();
+    if (owed_ == Owed::Nothing) owedSince_ = 0;
+}
+
+bool WindowCanvas::retrySoon() {
+    if (owed_ == Owed::Nothing) return false;
+    const Uint64 now = SDL_GetTicks64();
+    if (owedSince_ == 0) owedSince_ = now;
+    // A compositor that keeps both buffers (its window hidden, say) hands
+    // one back with an event that wakes the loop anyway.
+    return now - owedSince_ < kRetryForMs;
+}
 
 WindowCanvas::~WindowCanvas() {
     renderer_.reset();  // it draws into the canvas: it goes first
@@ -67,8 +101,11 @@ Vec2 WindowCanvas::toCanvas(int x, int y) const {
 }
 
 void WindowCanvas::showWhole() {
-    SDL_Surface* shown = SDL_GetWindowSurface(window_);
-    if (!shown) return;
+    SDL_Surface* shown = target();
+    if (!shown) {
+        if (buffers_) owed_ = Owed::Whole;
+        return;
+    }
     // What the window holds now is the newest frame, whole.
     copied_ = Director::instance().framesDrawn();
     copiedW_ = shown->w;
@@ -87,15 +124,20 @@ void WindowCanvas::copyWhole(SDL_Surface* shown) {
         if (at.x > 0 || at.y > 0) SDL_FillRect(shown, nullptr, black);  // the bars
         SDL_BlitSurface(canvas_, nullptr, shown, &at);
     }
-    SDL_UpdateWindowSurface(window_);
+    update(nullptr, 0);
 }
 
 void WindowCanvas::present() {
     const Director& director = Director::instance();
     const uint64_t frame = director.framesDrawn();
     if (frame == copied_) return;
-    SDL_Surface* shown = SDL_GetWindowSurface(window_);
-    if (!shown) return;
+    SDL_Surface* shown = target();
+    if (!shown) {
+        // Copied when the compositor gives a buffer back; more frames
+        // drawn by then make it a whole copy.
+        if (buffers_ && owed_ == Owed::Nothing) owed_ = Owed::Frame;
+        return;
+    }
     const bool follows = frame == copied_ + 1 && shown->w == copiedW_ && shown->h == copiedH_;
     copied_ = frame;
     copiedW_ = shown->w;
@@ -114,7 +156,7 @@ void WindowCanvas::present() {
         SDL_BlitSurface(canvas_, &r, shown, &to);
         rects_.push_back(to);
     }
-    SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
+    update(rects_.data(), int(rects_.size()));
 }
 
 }  // namespace engine::backend

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sdl_renderer.h"
+#include "wayland_buffers.h"
 
 namespace engine::backend {
 
@@ -34,9 +35,20 @@ public:
     void showWhole();
     // A point in window coordinates, on the letterboxed canvas (y up).
     Vec2 toCanvas(int x, int y) const;
+    // A copy the window could not take yet (the compositor still held its
+    // buffers) is made once it can.
+    void settle();
+    // Whether the loop should wake soon to make that copy: SDL may read the
+    // compositor's word that a buffer is back without waking for it.
+    bool retrySoon();
 
 private:
-    WindowCanvas(SDL_Window* window, SDL_Surface* canvas, std::unique_ptr<SdlRenderer> renderer);
+    WindowCanvas(SDL_Window* window, SDL_Surface* canvas, std::unique_ptr<SdlRenderer> renderer,
+                 std::unique_ptr<WaylandBuffers> buffers);
+    // The window's pixels to copy to, and the copy shown (rects: the parts
+    // changed; none: all).
+    SDL_Surface* target();
+    void update(const SDL_Rect* rects, int count);
     // Where the canvas is shown in a w x h window: the largest rectangle
     // of its shape, centred.
     SDL_Rect shownAt(int w, int h) const;
@@ -45,6 +57,10 @@ private:
     SDL_Window* window_;
     SDL_Surface* canvas_;
     std::unique_ptr<SdlRenderer> renderer_;
+    std::unique_ptr<WaylandBuffers> buffers_;  // on Wayland, in place of SDL's window surface
+    enum class Owed { Nothing, Frame, Whole } owed_ = Owed::Nothing;
+    Uint64 owedSince_ = 0;
+    static constexpr Uint64 kRetryForMs = 1000;
     uint64_t copied_ = 0;  // the director's frame last copied
     int copiedW_ = 0, copiedH_ = 0;
     std::vector<SDL_Rect> rects_;

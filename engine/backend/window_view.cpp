@@ -10,10 +10,12 @@
 #include <cmath>
 #include <memory>
 
+#include "display_lost.h"
 #include "engine/director.h"
 #include "engine_backend/backend.h"
 #include "game_controllers.h"
 #include "sdl_renderer.h"
+#include "wayland_buffers.h"
 #include "window_canvas.h"
 #include "x11_window.h"
 
@@ -82,7 +84,12 @@ public:
         reshowDue_ = false;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
-            case SDL_QUIT: open = false; break;
+            case SDL_QUIT:
+                // SDL's Wayland driver says a compositor that went away
+                // with a quit, as if the player had asked.
+                if (waylandConnectionBroken(window_)) endForLostDisplay();
+                open = false;
+                break;
             case SDL_KEYDOWN:
                 if (isFullscreenToggle(e.key.keysym)) {
                     if (!e.key.repeat) toggleFullscreen();
@@ -121,6 +128,7 @@ public:
             }
         }
         controllers_.update();  // game controllers: read, and repeats sent
+        if (canvas_) canvas_->settle();
         returnToPlace();
         if (reshowDue_ && open) reshow();
         return open;
@@ -133,6 +141,9 @@ public:
 
     void waitForEvents(double seconds) override {
         if (controllers_.wait(seconds)) return;  // game controllers: read while waiting
+        // A copy owed to the window is made when the compositor hands a
+        // buffer back.
+        if (canvas_ && canvas_->retrySoon()) seconds = seconds < 0 ? kOwedCopyWait : std::min(seconds, kOwedCopyWait);
         if (seconds < 0) {
             SDL_WaitEvent(nullptr);
             return;
@@ -302,6 +313,7 @@ private:
     std::unique_ptr<WindowCanvas> canvas_;
     std::function<void()> onBackground_, onForeground_;
     bool minimized_ = false, focusLost_ = false, touching_ = false, reshowDue_ = false;
+    static constexpr double kOwedCopyWait = 0.008;
     static constexpr int kPlaceTries = 4;
     static constexpr Uint64 kPlaceForMs = 3000, kPlaceCheckMs = 150;
     int placeTries_ = 0, askedX_ = 0, askedY_ = 0;
