@@ -234,6 +234,41 @@ TEST_F(FakeDesktop, QuitLeavesAHangingManagerBehind) {
     for (int id = 1; id <= 6; ++id) EXPECT_TRUE(fs::exists(units / platform::reminderUnitName(id, ".timer")));
 }
 
+// What a quit cut off is not lost: a reminder turned off while the manager
+// hung is stopped by the next start (its unit files are already gone, so
+// that start's own cancel finds nothing to stop), and one set is started.
+TEST_F(FakeDesktop, WhatAQuitCutOffIsHandedOverAtTheNextStart) {
+    fs::create_directories(units);
+    for (const char* suffix : {".timer", ".service"})
+        std::ofstream(units / platform::reminderUnitName(5, suffix)) << "[Unit]\n";
+    hangingManager(root);
+    testing::internal::CaptureStderr();
+    {
+        platform::ReminderTimers timers(units.string());
+        timers.cancel(5);
+        ASSERT_TRUE(timers.schedule(6, kNow + 60, "day"));
+        for (int i = 0; i < 1000 && readFile(root / "systemctl.pids").empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("2 reminder change(s) are handed to it at the next start"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(units / "brindlecap-reminder-5.timer"));
+
+    fakeProgram("systemctl", 0);
+    fs::remove(root / "systemctl.log");
+    {
+        platform::ReminderTimers timers(units.string());
+        timers.cancel(5);  // as the next start does: nothing left to remove
+        timers.flush();
+    }
+    EXPECT_EQ(log("systemctl"), "--user daemon-reload\n--user stop brindlecap-reminder-5.timer\n"
+                                "--user restart brindlecap-reminder-6.timer\n");
+    // Handed over once: the start after that has nothing left over.
+    fs::remove(root / "systemctl.log");
+    { platform::ReminderTimers timers(units.string()); }
+    EXPECT_EQ(log("systemctl"), "");
+}
+
 // The probe runs on the worker: a change made while the manager has not
 // answered yet waits for the answer, and is written and started after it.
 TEST_F(FakeDesktop, ChangesWaitForTheProbeNotTheCaller) {
