@@ -80,33 +80,46 @@ TEST_F(FocusScoring, TheArrowPicksTheControlAPlayerExpects) {
     }
 }
 
-// The ring is a band of even width all round the focused control, with
-// nothing missing and nothing over the control itself.
+// The ring is a band of even width all round the focused control: every
+// point of the band is covered, none of the control's inside.
 TEST_F(FocusScoring, TheRingIsABandAllRoundTheFocusedControl) {
-    layOut({{"only", 200, 300, 120, 60}});
+    layOut({{"only", 200, 300, 120, 60}});  // x 140 ... 260, y 270 ... 330
     ASSERT_TRUE(nav.ringShown(scene()));
     renderer().beginFrame({});
     nav.draw(renderer(), scene());
     renderer().endFrame();
-    double area = 0, minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
+    struct Triangle {
+        Vec2 a, b, c;
+    };
+    std::vector<Triangle> triangles;
+    float left = 1e9f;
     for (const auto& call : renderer().lastFrame())
         for (size_t i = 0; i + 2 < call.indices.size(); i += 3) {
-            const Vertex &a = call.vertices[call.indices[i]], &b = call.vertices[call.indices[i + 1]],
-                         &c = call.vertices[call.indices[i + 2]];
-            area += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
-            for (const Vertex* v : {&a, &b, &c}) {
-                minX = std::min(minX, double(v->x)), maxX = std::max(maxX, double(v->x));
-                minY = std::min(minY, double(v->y)), maxY = std::max(maxY, double(v->y));
-                // Off the control's inside: at most on its edge.
-                EXPECT_FALSE(v->x > 140.5 && v->x < 259.5 && v->y > 270.5 && v->y < 329.5) << v->x << "," << v->y;
+            Vec2 p[3];
+            for (int k = 0; k < 3; ++k) {
+                const Vertex& v = call.vertices[call.indices[i + k]];
+                p[k] = {v.x, v.y};
+                left = std::min(left, v.x);
             }
+            triangles.push_back({p[0], p[1], p[2]});
         }
-    const double w = 120, h = 60, t = 140 - minX;
-    EXPECT_GE(t, 2) << "a ring too thin to see";
-    EXPECT_NEAR(maxX, 260 + t, 0.01);
-    EXPECT_NEAR(minY, 270 - t, 0.01);
-    EXPECT_NEAR(maxY, 330 + t, 0.01);
-    EXPECT_NEAR(area, 2 * t * (w + 2 * t) + 2 * t * h, 0.5) << "the band has gaps or overlaps";
+    auto covered = [&](Vec2 q) {
+        for (const Triangle& t : triangles) {
+            auto side = [&](Vec2 u, Vec2 v) { return (v.x - u.x) * (q.y - u.y) - (v.y - u.y) * (q.x - u.x); };
+            const float s1 = side(t.a, t.b), s2 = side(t.b, t.c), s3 = side(t.c, t.a);
+            if ((s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0)) return true;
+        }
+        return false;
+    };
+    const float t = 140 - left;  // the ring's width, as drawn on the left
+    ASSERT_GE(t, 2) << "a ring too thin to see";
+    // Points half a step in from each edge, over the ring's box and a margin.
+    for (float x = 140 - t - 3.75f; x < 260 + t + 4; x += 0.5f)
+        for (float y = 270 - t - 3.75f; y < 330 + t + 4; y += 0.5f) {
+            const bool inBox = x > 140 - t && x < 260 + t && y > 270 - t && y < 330 + t;
+            const bool inControl = x > 140 && x < 260 && y > 270 && y < 330;
+            ASSERT_EQ(covered({x, y}), inBox && !inControl) << "at " << x << "," << y;
+        }
 }
 
 }  // namespace
