@@ -226,6 +226,13 @@ TEST_F(AudioThroughTheLoop, AClickSoundsPannedAndSilenceClosesTheDevice) {
         ASSERT_GT(h.left + h.right, 0) << c.what << ": nothing was heard";
         if (middle == 0) middle = std::max(h.left, h.right);
         EXPECT_NEAR(h.left / (h.left + h.right), c.leftShare, 0.02) << c.what;
+        // All to one side: the other speaker is silent, not merely quiet.
+        if (c.leftShare == 0) {
+            EXPECT_EQ(h.left, 0) << c.what;
+        }
+        if (c.leftShare == 1) {
+            EXPECT_EQ(h.right, 0) << c.what;
+        }
         EXPECT_NEAR(std::max(h.left, h.right) / middle, c.louderSide, 0.03) << c.what;
     }
 }
