@@ -4,6 +4,7 @@
 // which records what the device was given.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -235,6 +236,32 @@ TEST_F(AudioThroughTheLoop, AClickSoundsPannedAndSilenceClosesTheDevice) {
         }
         EXPECT_NEAR(std::max(h.left, h.right) / middle, c.louderSide, 0.03) << c.what;
     }
+}
+
+// A player's start names no driver: SDL tries the real ones, and on a
+// machine without a sound card ALSA's own complaints must not reach the
+// terminal (the game says it once, its own way). Checked in a process of
+// its own, with its stderr in a file.
+TEST(AudioStart, WithNoDriverNamedALSAStaysQuiet) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto saidBy = [](pid_t test) { return fs::temp_directory_path() / ("brindle-alsa-" + std::to_string(test) + ".txt"); };
+    const fs::path said = saidBy(getpid());
+    EXPECT_EXIT(
+        {
+            // Run again from the start in a fresh process: the test's is the parent.
+            unsetenv("SDL_AUDIODRIVER");
+            const int fd = open(saidBy(getppid()).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd < 0 || dup2(fd, 2) < 0) std::_Exit(3);
+            auto audio = engine::backend::makeMixerAudio();
+            audio.reset();
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    ASSERT_TRUE(fs::exists(said)) << "the start's stderr was not kept";
+    std::ifstream in(said);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    fs::remove(said);
+    EXPECT_EQ(text.find("ALSA lib"), std::string::npos) << text;
 }
 
 }  // namespace
