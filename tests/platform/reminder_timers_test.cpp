@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -375,6 +376,51 @@ TEST(HelperCall, AnswersItsExitStatusOrMinusOne) {
     void (*before)(int) = std::signal(SIGPIPE, SIG_IGN);
     EXPECT_EQ(platform::runProgram({"sh", "-c", "kill -PIPE $$; exit 0"}, 30), -1) << "the helper ignores SIGPIPE";
     std::signal(SIGPIPE, before);
+}
+
+// Where a helper is looked up (notify-send goes into the unit files by its
+// full path): the first executable of that name in an absolute PATH entry;
+// nothing, and no crash, for a PATH that is not set or a name with a slash.
+TEST_F(FakeDesktop, AHelperIsFoundOnlyWhereThePathSays) {
+    const fs::path first = root / "first", second = root / "second";
+    fs::create_directories(first);
+    fs::create_directories(second);
+    for (const fs::path& dir : {first, second}) {
+        std::ofstream(dir / "helper") << "#!/bin/sh\n";
+        chmod((dir / "helper").c_str(), 0755);
+    }
+    std::ofstream(first / "plain") << "not a program\n";
+    chmod((first / "plain").c_str(), 0644);
+    std::ofstream(second / "plain") << "#!/bin/sh\n";
+    chmod((second / "plain").c_str(), 0755);
+    // From inside root, so that a relative entry would find something.
+    const fs::path wasIn = fs::current_path();
+    struct Back {
+        fs::path to;
+        ~Back() { fs::current_path(to); }
+    } back{wasIn};
+    fs::current_path(root);
+    struct Case {
+        const char* what;
+        std::optional<std::string> path;  // nullopt: PATH not set
+        std::string name, found;
+    } cases[] = {
+        {"the first entry that has it", first.string() + ":" + second.string(), "helper", (first / "helper").string()},
+        {"a file that cannot be run is passed over", first.string() + ":" + second.string(), "plain",
+         (second / "plain").string()},
+        {"a relative entry is passed over", "first:" + second.string(), "helper", (second / "helper").string()},
+        {"empty entries are passed over", "::" + second.string() + ":", "helper", (second / "helper").string()},
+        {"the last entry counts", "/nonexistent:" + second.string(), "helper", (second / "helper").string()},
+        {"not there", first.string(), "missing", ""},
+        {"a name with a slash is not looked up", first.string(), "first/helper", ""},
+        {"no name", first.string(), "", ""},
+        {"PATH not set", std::nullopt, "helper", ""},
+    };
+    for (const Case& c : cases) {
+        if (c.path) setenv("PATH", c.path->c_str(), 1);
+        else unsetenv("PATH");
+        EXPECT_EQ(platform::findOnPath(c.name), c.found) << c.what;
+    }
 }
 
 TEST_F(FakeDesktop, NoManagerAnsweringTheWorkersProbeWritesNoUnit) {
