@@ -255,6 +255,16 @@ TEST_F(FakeDesktop, WhatAQuitCutOffIsHandedOverAtTheNextStart) {
     EXPECT_NE(said.find("2 reminder change(s) are handed to it at the next start"), std::string::npos) << said;
     EXPECT_FALSE(fs::exists(units / "brindlecap-reminder-5.timer"));
 
+    // A start where no manager answers keeps them for one where one does.
+    fakeProgram("systemctl", 1);
+    fs::remove(root / "systemctl.log");
+    testing::internal::CaptureStderr();
+    {
+        platform::ReminderTimers timers(units.string(), /*probeFirst=*/true);
+        timers.flush();
+    }
+    EXPECT_EQ(log("systemctl"), "--user show-environment\n");
+
     fakeProgram("systemctl", 0);
     fs::remove(root / "systemctl.log");
     {
@@ -268,6 +278,7 @@ TEST_F(FakeDesktop, WhatAQuitCutOffIsHandedOverAtTheNextStart) {
     fs::remove(root / "systemctl.log");
     { platform::ReminderTimers timers(units.string()); }
     EXPECT_EQ(log("systemctl"), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a quit with nothing cut off said something";
 }
 
 // The probe runs on the worker: a change made while the manager has not
