@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <sstream>
 #include <vector>
 
 #include "atomic_file.h"
@@ -26,8 +27,12 @@ namespace {
 constexpr double kSystemctlSeconds = 20;
 // A manager that does not answer soon counts as none.
 constexpr double kProbeSeconds = 3;
-// What quitting waits for the worker before it kills the call in flight.
-constexpr std::chrono::milliseconds kQuitWait{1000};
+// What quitting waits for the worker before it kills the call in flight:
+// with the rest of the quit, well inside a second.
+constexpr std::chrono::milliseconds kQuitWait{400};
+// Timers a quit could not hand to the manager, one "id start|stop" a line:
+// the next start hands them over first.
+constexpr const char* kUnsentFile = ".brindlecap-unsent";
 
 std::string hexByte(unsigned char c) {
     char buf[5];
@@ -105,6 +110,15 @@ std::string reminderServiceUnit(int id, const std::string& message, const std::s
 
 ReminderTimers::ReminderTimers(std::string unitDir, bool probeFirst)
     : dir_(std::move(unitDir)), probe_(probeFirst ? Probe::Asking : Probe::Answered) {
+    if (!dir_.empty()) {
+        std::string unsent;
+        readWholeFile((fs::path(dir_) / kUnsentFile).string(), unsent);
+        std::istringstream lines(unsent);
+        int id = 0;
+        for (std::string how; lines >> id >> how;)
+            if (how == "start" || how == "stop") pending_[id] = how == "start";
+        resent_ = !pending_.empty();
+    }
     worker_ = std::async(std::launch::async, [this] { run(); });
 }
 
@@ -116,6 +130,14 @@ ReminderTimers::~ReminderTimers() {
     wake_.notify_all();
     if (worker_.wait_for(kQuitWait) != std::future_status::ready) abandon_ = true;
     worker_.wait();
+    if (unsent_.empty()) return;
+    std::string lines;
+    for (const auto& [id, active] : unsent_) lines += std::to_string(id) + (active ? " start\n" : " stop\n");
+    const bool kept = writeFileAtomically((fs::path(dir_) / kUnsentFile).string(), lines);
+    std::fprintf(stderr,
+                 "brindlecap: the user service manager (systemctl --user) did not answer in time: %zu reminder "
+                 "change(s) %s\n",
+                 unsent_.size(), kept ? "are handed to it at the next start" : "could not be kept and are lost");
 }
 
 bool ReminderTimers::schedule(int id, int64_t dueUnixSeconds, const std::string& message) {
@@ -212,6 +234,8 @@ void ReminderTimers::run() {
             std::lock_guard<std::mutex> lock(mutex_);
             probe_ = answered ? Probe::Answered : Probe::NoManager;
             held.swap(held_);
+            // Left from the last quit: kept on file for a start a manager answers.
+            if (!answered) pending_.clear();
         }
         for (const auto& [id, change] : held) {
             if (!answered) break;
@@ -227,7 +251,11 @@ void ReminderTimers::handOver() {
     idle_.notify_all();
     while (true) {
         wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
-        if (pending_.empty() || abandon_) return;  // stopping, and nothing left to hand over
+        if (abandon_) {
+            unsent_.insert(pending_.begin(), pending_.end());
+            return;
+        }
+        if (pending_.empty()) return;  // stopping, and nothing left to hand over
         std::map<int, bool> batch;
         batch.swap(pending_);
         busy_ = true;
@@ -238,7 +266,19 @@ void ReminderTimers::handOver() {
         runProgram({"systemctl", "--user", "daemon-reload"}, kSystemctlSeconds, &abandon_);
         if (stop.size() > 3) runProgram(stop, kSystemctlSeconds, &abandon_);
         if (start.size() > 3) runProgram(start, kSystemctlSeconds, &abandon_);
+        const bool cut = abandon_;
+        if (!cut && resent_) {
+            // What the last quit left is handed over now.
+            std::error_code ec;
+            fs::remove(fs::path(dir_) / kUnsentFile, ec);
+            resent_ = false;
+        }
         lock.lock();
+        // Cut off by the quit: whether the manager got the batch is not known.
+        if (cut) {
+            for (const auto& [id, active] : batch)
+                if (!pending_.count(id)) pending_[id] = active;
+        }
         busy_ = false;
         idle_.notify_all();
     }

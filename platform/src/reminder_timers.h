@@ -41,8 +41,9 @@ std::string reminderUnitName(int id, const char* suffix);
 // user manager answers; changes made meanwhile wait for the answer (their
 // unit files too) and are dropped when none answers: the reminders file
 // still has them. The destructor gives the worker about a second to hand
-// over what is left, then kills the call in flight and drops the rest: the
-// next launch sets every reminder again.
+// over what is left, then kills the call in flight; what was not handed
+// over is kept on file in the unit folder, said on stderr, and handed over
+// first by the next launch.
 class ReminderTimers {
 public:
     explicit ReminderTimers(std::string unitDir, bool probeFirst = false);
@@ -82,6 +83,8 @@ private:
     std::map<int, Change> held_;   // made while the probe runs
     std::map<int, bool> pending_;  // id -> started (true) or stopped
     bool busy_ = false, stopping_ = false;
+    std::map<int, bool> unsent_;  // what the quit cut off, for the next start
+    bool resent_ = false;         // pending_ holds what the last quit cut off
     std::atomic<bool> abandon_{false};
     // Ready when the worker has returned: nothing to forget to signal.
     std::future<void> worker_;

@@ -114,7 +114,13 @@ TEST_P(PartialFrames, MovingNodesLeaveNoTrailsAndTouchNothingElse) {
         // Now and then a frame is drawn but never shown (the loop ended,
         // a present was skipped): the next copy must not take only its own
         // areas. The last such frame is the one before the picture is read.
-        if (i != 3 && i != 10 && i != 18) view->present();
+        if (i != 3 && i != 10 && i != 18) {
+            view->present();
+            // A copy of the repainted areas alone puts them where they belong.
+            if (GetParam().windowInMemory) {
+                ASSERT_EQ(differingBytes(windowPixels(), read()), 0) << "frame " << i << " as shown";
+            }
+        }
     }
     Image partial = read();
     Image shown = GetParam().windowInMemory ? windowPixels() : Image();
@@ -128,10 +134,10 @@ TEST_P(PartialFrames, MovingNodesLeaveNoTrailsAndTouchNothingElse) {
     }
 }
 
-std::unique_ptr<View> window(backend::WindowConfig::Drawing drawing, int width = kW) {
+std::unique_ptr<View> window(backend::WindowConfig::Drawing drawing, int width = kW, int height = kH) {
     backend::WindowConfig config;
     config.width = width;
-    config.height = kH;
+    config.height = height;
     config.vsync = false;
     config.drawing = drawing;
     return backend::makeWindowView(config);
@@ -145,7 +151,10 @@ INSTANTIATE_TEST_SUITE_P(
         ViewCase{"window_in_memory", [] { return window(backend::WindowConfig::Drawing::Memory); }, true},
         // Wider than the canvas: bars at the sides, the canvas copied at an offset.
         ViewCase{"window_in_memory_letterboxed",
-                 [] { return window(backend::WindowConfig::Drawing::Memory, kW + 60); }, true}),
+                 [] { return window(backend::WindowConfig::Drawing::Memory, kW + 60); }, true},
+        // Taller: bars above and below, the canvas copied lower down.
+        ViewCase{"window_in_memory_letterboxed_taller",
+                 [] { return window(backend::WindowConfig::Drawing::Memory, kW, kH + 80); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -166,6 +166,58 @@ void WindowViewTest::checkTapsMapThroughTheLetterbox() {
     }
 }
 
+// Presses and drags that start or end outside the window (or the canvas):
+// only a press of the left button inside starts a touch, and the touch
+// ends where the button comes up, however far outside that is.
+TEST_F(WindowViewTest, OnlyAPressInsideStartsATouch) {
+    struct Event {
+        Uint32 type;
+        int x, y;
+        Uint8 button = SDL_BUTTON_LEFT;
+    };
+    const Uint32 Down = SDL_MOUSEBUTTONDOWN, Up = SDL_MOUSEBUTTONUP, Move = SDL_MOUSEMOTION;
+    struct Case {
+        const char* what;
+        std::vector<Event> events;
+        std::string touches;  // b(egan), m(oved), e(nded)
+        bool endsOutside = false;
+    } cases[] = {
+        {"pressed outside, released inside", {{Up, 40, 40}}, ""},
+        {"dragged in from outside and released", {{Move, 2, 2}, {Move, 40, 40}, {Up, 40, 40}}, ""},
+        {"pressed inside, dragged out, released outside",
+         {{Down, 40, 40}, {Move, -30, kH + 50}, {Up, -30, kH + 50}}, "bme", true},
+        {"pressed inside, released beyond the right edge", {{Down, 40, 40}, {Up, kW + 200, 40}}, "be", true},
+        {"out and back in: one touch", {{Down, 40, 40}, {Move, kW + 10, 40}, {Move, 50, 40}, {Up, 50, 40}}, "bmme"},
+        {"after a release outside, moving back in is no drag",
+         {{Down, 40, 40}, {Up, -5, 40}, {Move, 40, 40}, {Up, 40, 40}}, "be", true},
+        {"the right button let go while the left is held",
+         {{Down, 40, 40}, {Up, 40, 40, SDL_BUTTON_RIGHT}, {Move, 60, 60}, {Up, 60, 60}}, "bme"},
+        {"the right button pressed, the left let go", {{Down, 40, 40, SDL_BUTTON_RIGHT}, {Up, 40, 40}}, ""},
+    };
+    for (const auto& c : cases) {
+        probe->log.clear();
+        for (const Event& e : c.events) pushMouse(e.type, e.x, e.y, e.button);
+        EXPECT_TRUE(poll());
+        std::string kinds;
+        for (const auto& [kind, at] : probe->log) kinds += kind;
+        EXPECT_EQ(kinds, c.touches) << c.what;
+        if (c.endsOutside && !probe->log.empty()) {
+            const Vec2 end = probe->log.back().second;
+            EXPECT_FALSE(end.x >= 0 && end.x <= kW && end.y >= 0 && end.y <= kH)
+                << c.what << ": ended at " << end.x << "," << end.y << ", on the canvas";
+        }
+    }
+}
+
+// A copied text is on the clipboard while the game runs, and the copy says
+// it worked (the share's notice tells the player where the message is).
+TEST_F(WindowViewTest, ACopiedTextIsOnTheClipboard) {
+    ASSERT_TRUE(engine::setClipboardText("Brindlecap: 42"));
+    char* held = SDL_GetClipboardText();
+    EXPECT_STREQ(held, "Brindlecap: 42");
+    SDL_free(held);
+}
+
 TEST_F(WindowViewTest, KeysBecomeEngineCodes) {
     const std::pair<SDL_Keycode, int> cases[] = {
         {SDLK_ESCAPE, engine::kKeyBack},     {SDLK_AC_BACK, engine::kKeyBack}, {SDLK_BACKSPACE, engine::kKeyBackspace},
@@ -486,6 +538,7 @@ TEST_F(WindowViewTest, APausedWindowShowsItsLastPictureWheneverTheWindowSystemAs
         {"moved", SDL_WINDOWEVENT_MOVED, {0, 0}},
         {"restored", SDL_WINDOWEVENT_RESTORED, {0, 0}},
         {"made wider", SDL_WINDOWEVENT_SIZE_CHANGED, {3 * kW, kH}},
+        {"made taller: bars above and below", SDL_WINDOWEVENT_SIZE_CHANGED, {kW, 2 * kH}},
         {"made taller and larger", SDL_WINDOWEVENT_SIZE_CHANGED, {2 * kW, 3 * kH}},
         {"made 1 x 1", SDL_WINDOWEVENT_SIZE_CHANGED, {1, 1}},
     };

@@ -224,4 +224,75 @@ TEST_F(PadKeys, AButtonHeldDoesNotRepeat) {
     EXPECT_EQ(keys, std::vector<int>{kKeyEnter});
 }
 
+// What moves while several inputs are held at once: the latest push leads,
+// letting go of one falls back to the newest still held without a step of
+// its own, and the stick and the D-pad share one direction.
+TEST_F(PadKeys, SeveralHeldInputsFollowTheLatestPush) {
+    const int U = kKeyUp, R = kKeyRight, L = kKeyLeft, Enter = kKeyEnter, None = kKeyOther;
+    enum Kind { Press, Release, Stick };
+    struct Step {
+        Kind kind;
+        PadButton button;
+        float x = 0, y = 0;
+    };
+    auto press = [](PadButton b) { return Step{Press, b}; };
+    auto release = [](PadButton b) { return Step{Release, b}; };
+    auto stickTo = [](float x, float y) { return Step{Stick, PadButton::South, x, y}; };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;  // 0.1 s apart
+        std::vector<int> moved;   // keys sent while the steps happen
+        int repeats;              // the key held after them repeats (None: nothing repeats)
+    } cases[] = {
+        {"three held, the middle one let go: the latest still leads",
+         {press(PadButton::Right), press(PadButton::Up), press(PadButton::Left), release(PadButton::Up)},
+         {R, U, L},
+         L},
+        {"three held, the latest let go: back to the one pushed just before it",
+         {press(PadButton::Right), press(PadButton::Up), press(PadButton::Left), release(PadButton::Left)},
+         {R, U, L},
+         U},
+        {"three held, the first let go: the latest still leads",
+         {press(PadButton::Up), press(PadButton::Left), press(PadButton::Right), release(PadButton::Up)},
+         {U, L, R},
+         R},
+        {"the D-pad held, the stick pushed and let go: the D-pad leads again, without a step",
+         {press(PadButton::Up), stickTo(1, 0), stickTo(0, 0)},
+         {U, R},
+         U},
+        {"the stick held, the D-pad pushed and let go: the stick leads again, without a step",
+         {stickTo(0, -1), press(PadButton::Left), release(PadButton::Left)},
+         {U, L},
+         U},
+        {"the stick pushed the way the held D-pad goes: no extra step",
+         {press(PadButton::Right), stickTo(1, 0)},
+         {R},
+         R},
+        {"Start pressed while South is held: a tap of its own",
+         {press(PadButton::South), press(PadButton::Start)},
+         {Enter, Enter},
+         None},
+    };
+    for (const auto& c : cases) {
+        keys.clear();
+        t += 10;
+        const int id = int(&c - cases);  // each case on a pad of its own: nothing held is carried over
+        for (const Step& s : c.steps) {
+            if (s.kind == Stick) pad.stick(id, s.x, s.y, t);
+            else pad.button(id, s.button, s.kind == Press, t);
+            run(0.1);
+        }
+        EXPECT_EQ(keys, c.moved) << c.what;
+        keys.clear();
+        run(pad.timing().repeatDelay + 0.05);
+        if (c.repeats == None) {
+            EXPECT_EQ(keys, std::vector<int>{}) << c.what;
+        } else {
+            EXPECT_FALSE(keys.empty()) << c.what << ": nothing repeats";
+            for (int k : keys) EXPECT_EQ(k, c.repeats) << c.what;
+        }
+        pad.removed(id);
+    }
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -234,6 +235,52 @@ TEST_F(FakeDesktop, QuitLeavesAHangingManagerBehind) {
     for (int id = 1; id <= 6; ++id) EXPECT_TRUE(fs::exists(units / platform::reminderUnitName(id, ".timer")));
 }
 
+// What a quit cut off is not lost: a reminder turned off while the manager
+// hung is stopped by the next start (its unit files are already gone, so
+// that start's own cancel finds nothing to stop), and one set is started.
+TEST_F(FakeDesktop, WhatAQuitCutOffIsHandedOverAtTheNextStart) {
+    fs::create_directories(units);
+    for (const char* suffix : {".timer", ".service"})
+        std::ofstream(units / platform::reminderUnitName(5, suffix)) << "[Unit]\n";
+    hangingManager(root);
+    testing::internal::CaptureStderr();
+    {
+        platform::ReminderTimers timers(units.string());
+        timers.cancel(5);
+        ASSERT_TRUE(timers.schedule(6, kNow + 60, "day"));
+        for (int i = 0; i < 1000 && readFile(root / "systemctl.pids").empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("2 reminder change(s) are handed to it at the next start"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(units / "brindlecap-reminder-5.timer"));
+
+    // A start where no manager answers keeps them for one where one does.
+    fakeProgram("systemctl", 1);
+    fs::remove(root / "systemctl.log");
+    testing::internal::CaptureStderr();
+    {
+        platform::ReminderTimers timers(units.string(), /*probeFirst=*/true);
+        timers.flush();
+    }
+    EXPECT_EQ(log("systemctl"), "--user show-environment\n");
+
+    fakeProgram("systemctl", 0);
+    fs::remove(root / "systemctl.log");
+    {
+        platform::ReminderTimers timers(units.string());
+        timers.cancel(5);  // as the next start does: nothing left to remove
+        timers.flush();
+    }
+    EXPECT_EQ(log("systemctl"), "--user daemon-reload\n--user stop brindlecap-reminder-5.timer\n"
+                                "--user restart brindlecap-reminder-6.timer\n");
+    // Handed over once: the start after that has nothing left over.
+    fs::remove(root / "systemctl.log");
+    { platform::ReminderTimers timers(units.string()); }
+    EXPECT_EQ(log("systemctl"), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a quit with nothing cut off said something";
+}
+
 // The probe runs on the worker: a change made while the manager has not
 // answered yet waits for the answer, and is written and started after it.
 TEST_F(FakeDesktop, ChangesWaitForTheProbeNotTheCaller) {
@@ -340,6 +387,51 @@ TEST(HelperCall, AnswersItsExitStatusOrMinusOne) {
     void (*before)(int) = std::signal(SIGPIPE, SIG_IGN);
     EXPECT_EQ(platform::runProgram({"sh", "-c", "kill -PIPE $$; exit 0"}, 30), -1) << "the helper ignores SIGPIPE";
     std::signal(SIGPIPE, before);
+}
+
+// Where a helper is looked up (notify-send goes into the unit files by its
+// full path): the first executable of that name in an absolute PATH entry;
+// nothing, and no crash, for a PATH that is not set or a name with a slash.
+TEST_F(FakeDesktop, AHelperIsFoundOnlyWhereThePathSays) {
+    const fs::path first = root / "first", second = root / "second";
+    fs::create_directories(first);
+    fs::create_directories(second);
+    for (const fs::path& dir : {first, second}) {
+        std::ofstream(dir / "helper") << "#!/bin/sh\n";
+        chmod((dir / "helper").c_str(), 0755);
+    }
+    std::ofstream(first / "plain") << "not a program\n";
+    chmod((first / "plain").c_str(), 0644);
+    std::ofstream(second / "plain") << "#!/bin/sh\n";
+    chmod((second / "plain").c_str(), 0755);
+    // From inside root, so that a relative entry would find something.
+    const fs::path wasIn = fs::current_path();
+    struct Back {
+        fs::path to;
+        ~Back() { fs::current_path(to); }
+    } back{wasIn};
+    fs::current_path(root);
+    struct Case {
+        const char* what;
+        std::optional<std::string> path;  // nullopt: PATH not set
+        std::string name, found;
+    } cases[] = {
+        {"the first entry that has it", first.string() + ":" + second.string(), "helper", (first / "helper").string()},
+        {"a file that cannot be run is passed over", first.string() + ":" + second.string(), "plain",
+         (second / "plain").string()},
+        {"a relative entry is passed over", "first:" + second.string(), "helper", (second / "helper").string()},
+        {"empty entries are passed over", "::" + second.string() + ":", "helper", (second / "helper").string()},
+        {"the last entry counts", "/nonexistent:" + second.string(), "helper", (second / "helper").string()},
+        {"not there", first.string(), "missing", ""},
+        {"a name with a slash is not looked up", first.string(), "first/helper", ""},
+        {"no name", first.string(), "", ""},
+        {"PATH not set", std::nullopt, "helper", ""},
+    };
+    for (const Case& c : cases) {
+        if (c.path) setenv("PATH", c.path->c_str(), 1);
+        else unsetenv("PATH");
+        EXPECT_EQ(platform::findOnPath(c.name), c.found) << c.what;
+    }
 }
 
 TEST_F(FakeDesktop, NoManagerAnsweringTheWorkersProbeWritesNoUnit) {
