@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
     // game in the middle of a share: the write fails instead, and what it
     // said is in the shared folder and the notification as well.
     std::signal(SIGPIPE, SIG_IGN);
+    // An ignored SIGCHLD, inherited from a launcher, would reap the helpers
+    // (systemctl, notify-send) before their status could be read.
+    std::signal(SIGCHLD, SIG_DFL);
     std::vector<std::string> args(argv + 1, argv + argc);
     auto parsed = parseCommandLine(args);
     if (!parsed.options) {

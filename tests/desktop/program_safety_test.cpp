@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -45,7 +47,7 @@ struct Ended {
 // Runs the program with exactly env, in cwd, stdout on outFd (-1: a pipe
 // read to the end), as uid when given.
 Ended run(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& cwd,
-          int outFd = -1, uid_t uid = uid_t(-1)) {
+          int outFd = -1, uid_t uid = uid_t(-1), const std::vector<int>& ignored = {}) {
     int err[2];
     if (::pipe(err) != 0) return {};
     const pid_t pid = ::fork();
@@ -56,6 +58,7 @@ Ended run(const std::vector<std::string>& args, const std::vector<std::string>& 
         ::dup2(outFd >= 0 ? outFd : devnull, STDOUT_FILENO);
         if (::chdir(cwd.c_str()) != 0) ::_exit(126);
         if (uid != uid_t(-1) && (::setgid(uid) != 0 || ::setuid(uid) != 0)) ::_exit(126);
+        for (int sig : ignored) ::signal(sig, SIG_IGN);  // kept across exec, as a parent's are
         std::vector<char*> argv{const_cast<char*>(BRINDLECAP_EXE)};
         for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -107,6 +110,37 @@ TEST_F(ProgramSafety, AClosedPipeOnStandardOutputIsNotFatal) {
         ::close(out[1]);
         EXPECT_FALSE(e.signalled) << "killed by signal " << e.code;
         EXPECT_EQ(e.code, 0) << e.stderrText;
+    }
+}
+
+// A parent that ignores SIGCHLD (some launchers and daemons do) hands that on:
+// the children then vanish unwaited, and a service manager that answered
+// would be taken for none.
+TEST_F(ProgramSafety, AnIgnoredChildSignalStillHearsTheServiceManager) {
+    fs::create_directories(dir + "/bin");
+    const std::string systemctl = dir + "/bin/systemctl";
+    { std::ofstream(systemctl) << "#!/bin/sh\nexit 0\n"; }
+    ::chmod(systemctl.c_str(), 0755);
+    auto env = baseEnv();
+    env[0] = "PATH=" + dir + "/bin:/usr/bin:/bin";
+    env.push_back("XDG_CONFIG_HOME=" + dir + "/config");
+    const std::string data = dir + "/data";
+    auto first = env;
+    first.push_back("BRINDLECAP_EXIT_AFTER_FRAMES=2");  // a start sets the come-back reminders
+    ASSERT_EQ(run({"--data-dir", data}, first, dir).code, 0);
+    for (bool ignoredByParent : {false, true}) {
+        SCOPED_TRACE(ignoredByParent ? "SIGCHLD ignored by the parent" : "SIGCHLD as usual");
+        const std::string listed = dir + "/listed.txt";
+        const int out = ::open(listed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(out, 0);
+        const Ended e = run({"--reminders", "--data-dir", data}, env, dir, out, uid_t(-1),
+                            ignoredByParent ? std::vector<int>{SIGCHLD} : std::vector<int>{});
+        ::close(out);
+        ASSERT_EQ(e.code, 0) << e.stderrText;
+        std::ifstream in(listed);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("#"), std::string::npos) << "no reminder listed:\n" << text;
+        EXPECT_EQ(text.find("No user systemd answers"), std::string::npos) << text;
     }
 }
 
