@@ -129,7 +129,7 @@ void warmPictures(void*) {
     }
     engine::TextureCache::instance().addImage(left.back());
     left.pop_back();
-    emscripten_async_call(warmPictures, nullptr, 0);
+    web::runSoon(warmPictures, nullptr);
 }
 
 void makeCanvas(void*) {
@@ -141,7 +141,7 @@ void makeCanvas(void*) {
         return;
     }
     engine::Director::instance().setView(std::move(view));
-    emscripten_async_call(warmPictures, nullptr, 0);
+    web::runSoon(warmPictures, nullptr);
 }
 
 }  // namespace
@@ -150,6 +150,6 @@ int main() {
     const PageOptions options = pageOptionsFromQuery(web::pageQuery());
     for (auto& problem : options.problems) std::fprintf(stderr, "brindlecap: ignored %s\n", problem.c_str());
     installServices(options);
-    emscripten_async_call(makeCanvas, nullptr, 0);
+    web::runSoon(makeCanvas, nullptr);
     return 0;
 }

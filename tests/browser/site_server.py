@@ -25,6 +25,11 @@ def good_feed(base):
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Headers and body go out as separate writes; with Nagle's algorithm on,
+    # the body of every response after a connection's first waits for the
+    # browser's delayed acknowledgement (40 ms on loopback), which no real
+    # host makes a page wait.
+    disable_nagle_algorithm = True
     icon = b""
     extra = {}  # path -> (content type, bytes): reference pictures and the like
     inject = ""  # a script put first into the page's <head>, before any of its own

@@ -220,8 +220,9 @@ class EngineTest(unittest.TestCase):
         g.open_screen("btn_position.png", "PlayPosition", 30)
         s = g.wait_until(lambda s: len(s.get("pictures", [])) == 16, 30, "the cards")
         self.browser.key("ArrowDown", "ArrowDown", 40)
-        self.browser.key("ArrowDown", "ArrowDown", 40)
-        before = g.wait_until(lambda s: s.get("focused") and s["focused"]["ring"], 10, "the ring")["focused"]
+        g.wait_until(lambda s: s.get("focused") and s["focused"]["ring"], 10, "the ring")
+        self.browser.pump(0.5)  # every key read
+        before = g.state()["focused"]
         box = g.canvas_box()
         self.browser.zoom(2)
         # The page is laid out again in the zoomed page's pixels: half as many.

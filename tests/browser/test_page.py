@@ -373,6 +373,23 @@ class LoadingProgressTest(SiteTest):
                 self.assertFalse(self.browser.js("getComputedStyle(document.getElementById('status')).display !== 'none'"))
 
 
+class MissingScriptTest(SiteTest):
+    # The scripts after the loader arrive side by side; one the site lacks is said by name.
+    expected_failures = (r"/(menu_loader|game)\.js: .*404",)
+
+    def test_a_script_the_site_lacks_is_said_by_name(self):
+        for script in ("menu_loader.js", "game.js"):
+            with self.subTest(script=script):
+                self.server.handler.gone.clear()
+                self.server.remove("^/" + re.escape(script) + "$")
+                self.browser.open(self.page())
+                line = self.browser.wait_for("(() => { const s = document.getElementById('status');"
+                                             " return !s.hidden && s.textContent.startsWith('Cannot') && s.textContent; })()", 30)
+                self.assertEqual(line, f"Cannot load {script}.")
+                self.browser.pump(0.5)
+                self.assertIsNone(self.browser.js("window.brindleFirstFrameMs"))
+
+
 class ZoomTest(SiteTest):
     """A phone page pinch-zoomed to twice its size, looking at a part of it:
     a finger lands at screen points, which the zoom maps to page points."""
