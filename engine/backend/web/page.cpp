@@ -167,17 +167,17 @@ EM_JS(bool, pageAssetsIn, (), {
 });
 
 // One channel for every step; its messages are tasks the browser never delays as it does nested timeouts.
-EM_JS(void, pageRunSoon, (int fn, void* arg), {
+EM_JS(void, pageRunSoon, (int fn), {
     var soon = Module.brindleSoon;
     if (!soon) {
         soon = Module.brindleSoon = {steps: [], channel: new MessageChannel()};
         soon.channel.port1.onmessage = function() {
             var step = soon.steps.shift();
-            if (step) callUserCallback(function() { getWasmTableEntry(step[0])(step[1]); });
+            if (step) callUserCallback(function() { getWasmTableEntry(step)(); });
         };
     }
-    soon.steps.push([fn, arg]);
-    soon.channel.port2.postMessage(0);
+    soon.steps.push(fn);
+    soon.channel.port2.postMessage(null);
 });
 
 EM_JS(void, pageReady, (), {
@@ -202,7 +202,7 @@ void openInNewTab(const std::string& url) { pageOpen(url.c_str()); }
 
 void markPageReady() { pageReady(); }
 
-void runSoon(void (*fn)(void*), void* arg) { pageRunSoon(int(reinterpret_cast<intptr_t>(fn)), arg); }
+void runSoon(void (*fn)()) { pageRunSoon(int(reinterpret_cast<intptr_t>(fn))); }
 
 namespace {
 std::string taken(char* raw) {
