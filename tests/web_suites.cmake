@@ -107,6 +107,7 @@ if(BRINDLE_CHROMIUM)
     test_site.FeedTest test_site.ReminderTest test_site.SliderTest test_site.BadgeTest test_site.DesktopPictureTest
     test_frames.SleepTest test_frames.ContextLossTest test_frames.PartialFrameTest test_frames.ReadBackTest
     test_page.NewBuildTest test_page.FirstFrameTimingTest test_page.PageLanguageTest test_page.ZoomTest
+    test_page.LoadingProgressTest test_page.MissingScriptTest
     test_history.HistoryTest test_history.RefusedHistoryTest test_history.TwoPagesTest)
   foreach(entry ${browser_groups})
     string(REGEX REPLACE "^.*\\." "" group ${entry})

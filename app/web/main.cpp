@@ -89,7 +89,7 @@ void installServices(const PageOptions& options) {
 // slow phone's page answers between them: the services, the canvas and its
 // GL program, each of the first screen's pictures, then the game. A picture made
 // into a texture here is the one the menu asks for by name.
-void launch(void*) {
+void launch() {
     brindlecapLibraryLoad();
     brindlecapApp()->initGLContextAttrs();
     brindlecapApp()->applicationDidFinishLaunching();
@@ -121,18 +121,18 @@ std::vector<std::string> firstPictures() {
     return names;
 }
 
-void warmPictures(void*) {
+void warmPictures() {
     static std::vector<std::string> left = firstPictures();
     if (left.empty()) {
-        launch(nullptr);
+        launch();
         return;
     }
     engine::TextureCache::instance().addImage(left.back());
     left.pop_back();
-    emscripten_async_call(warmPictures, nullptr, 0);
+    web::runSoon(warmPictures);
 }
 
-void makeCanvas(void*) {
+void makeCanvas() {
     auto view = web::makeCanvasView(
         {kCanvasWidth, kCanvasHeight},
         LocalizedString("WebPicturePaused", "The game is paused: the browser took its picture away. Reload the page to go on."));
@@ -141,7 +141,7 @@ void makeCanvas(void*) {
         return;
     }
     engine::Director::instance().setView(std::move(view));
-    emscripten_async_call(warmPictures, nullptr, 0);
+    web::runSoon(warmPictures);
 }
 
 }  // namespace
@@ -150,6 +150,6 @@ int main() {
     const PageOptions options = pageOptionsFromQuery(web::pageQuery());
     for (auto& problem : options.problems) std::fprintf(stderr, "brindlecap: ignored %s\n", problem.c_str());
     installServices(options);
-    emscripten_async_call(makeCanvas, nullptr, 0);
+    web::runSoon(makeCanvas);
     return 0;
 }

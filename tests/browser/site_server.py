@@ -5,6 +5,7 @@ not JSON. Every request loop is bounded; the server stops with the test."""
 import http.server
 import json
 import os
+import re
 import threading
 import time
 
@@ -24,10 +25,16 @@ def good_feed(base):
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Headers and body go out as separate writes; with Nagle's algorithm on,
+    # the body of every response after a connection's first waits for the
+    # browser's delayed acknowledgement (40 ms on loopback), which no real
+    # host makes a page wait.
+    disable_nagle_algorithm = True
     icon = b""
     extra = {}  # path -> (content type, bytes): reference pictures and the like
     inject = ""  # a script put first into the page's <head>, before any of its own
     held = {}  # path -> threading.Event: the file is sent once the event is set
+    gone = []  # compiled patterns over the path with its query: answered 404, as a host without the file does
 
     def log_message(self, *args):
         pass
@@ -47,6 +54,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
     def do_GET(self):
         path = self.path.split("?")[0]
+        if any(p.search(self.path) for p in self.gone):
+            return self.reply(404, b"Not Found", "text/plain")
         base = f"http://127.0.0.1:{self.server.server_address[1]}"
         if path == "/feed/good":
             return self.reply(200, good_feed(base))
@@ -96,7 +105,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
 class SiteServer:
     def __init__(self, site, icon_path=None):
-        handler = type("SiteHandler", (Handler,), {"extra": {}, "held": {}})
+        handler = type("SiteHandler", (Handler,), {"extra": {}, "held": {}, "gone": []})
         if icon_path:
             with open(icon_path, "rb") as f:
                 handler.icon = f.read()
@@ -121,6 +130,10 @@ class SiteServer:
 
     def release(self, path):
         self.handler.held[path].set()
+
+    def remove(self, pattern):
+        """Answers 404 from now on for every request whose path and query match the regular expression."""
+        self.handler.gone.append(re.compile(pattern))
 
     def inject(self, script):
         """Puts a script first into the page, for browsers whose driver cannot run one before the page's own."""

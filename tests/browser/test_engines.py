@@ -23,10 +23,14 @@ WIDTH, HEIGHT = 540, 960
 TAKE_PAGE_ERRORS = "(window.brindleErrors || []).splice(0)"
 
 
-def open_browser():
+def open_browser(languages=None):
+    """The engine's browser; `languages` is what it says the player reads (Accept-Language)."""
     if ENGINE == "chromium":
-        return ChromiumBrowser(width=WIDTH, height=HEIGHT)
-    return ENGINES[ENGINE](width=WIDTH, height=HEIGHT)
+        browser = ChromiumBrowser(width=WIDTH, height=HEIGHT)
+        if languages:
+            browser.send("Network.setUserAgentOverride", userAgent="Mozilla/5.0 Brindle test", acceptLanguage=languages)
+        return browser
+    return ENGINES[ENGINE](width=WIDTH, height=HEIGHT, languages=languages)
 
 
 class EngineTest(unittest.TestCase):
@@ -167,6 +171,69 @@ class EngineTest(unittest.TestCase):
         self.assertEqual(self.browser.js("performance.getEntriesByName('brindlecap-start-to-first-frame').length"), 1)
         self.assertAlmostEqual(self.browser.js("performance.getEntriesByName('brindlecap-first-frame')[0].startTime"),
                                self.browser.js("window.brindleFirstFrameMs"), delta=5)
+
+
+    def test_the_loading_line_follows_the_browsers_language(self):
+        self.browser.close()
+        try:
+            self.browser = open_browser(languages="ja-JP,ja")
+        except Unavailable as e:
+            del self.browser
+            self.skipTest(f"{ENGINE}: {e}")
+        self.addCleanup(self.browser.close)
+        self.game = Game(self.browser)
+        self.server.hold("/game.wasm")
+        self.browser.open(self.server.url("/?seed=1"))
+        self.assertTrue(self.browser.js("document.getElementById('status').textContent").startswith("読み込み中…"))
+        self.server.release("/game.wasm")
+        self.game.wait_ready()
+        self.assertEqual(self.browser.js("document.documentElement.lang"), "ja")
+
+    def test_a_context_that_stays_lost_is_said_in_the_games_language(self):
+        self.load("seed=1&lang=ja")
+        self.game.wait_until(lambda s: s["screen"] == "MainMenu", 30, "the menu")
+        if not self.browser.js("!!document.getElementById('canvas').getContext('webgl').getExtension('WEBGL_lose_context')"):
+            self.skipTest(f"{ENGINE} cannot lose a context on request")
+        self.browser.js("(window.brindleKeep = document.getElementById('canvas').getContext('webgl')"
+                        ".getExtension('WEBGL_lose_context')).loseContext(), true")
+        notice = self.browser.wait_for("(() => { const b = document.getElementById('brindle-paused');"
+                                       " return b && !b.hidden && b.textContent; })()", 20)
+        self.assertEqual(notice, strings("ja")["WebPicturePaused"])
+
+    def test_a_browser_without_webgl_says_so_in_the_games_language(self):
+        self.server.inject("HTMLCanvasElement.prototype.getContext = function () { return null; };")
+        self.browser.open(self.server.url("/?seed=1&lang=zh-Hans"))
+        line = self.browser.wait_for("(() => { const t = document.getElementById('status').textContent;"
+                                     " return t.includes('WebGL') && t; })()", 60)
+        self.assertEqual(line, strings("zh-Hans")["WebNoWebGL"])
+        # Said as an error, once, and nothing else.
+        self.browser.pump(0.5)
+        self.assertEqual(self.browser.js(TAKE_PAGE_ERRORS), [line])
+        self.assertIn(self.browser.console_errors, ([], [line]))
+        self.browser.console_errors.clear()
+
+    def test_on_a_zoomed_page_the_focus_stays_and_a_click_turns_the_card_under_the_pointer(self):
+        if not hasattr(self.browser, "zoom"):
+            self.skipTest(f"{ENGINE}: its driver cannot zoom the page (Chromium's pinch zoom is test_page.ZoomTest's)")
+        self.load()
+        g = self.game
+        g.open_screen("btn_position.png", "PlayPosition", 30)
+        s = g.wait_until(lambda s: len(s.get("pictures", [])) == 16, 30, "the cards")
+        self.browser.key("ArrowDown", "ArrowDown", 40)
+        g.wait_until(lambda s: s.get("focused") and s["focused"]["ring"], 10, "the ring")
+        self.browser.pump(0.5)  # every key read
+        before = g.state()["focused"]
+        box = g.canvas_box()
+        self.browser.zoom(2)
+        # The page is laid out again in the zoomed page's pixels: half as many.
+        self.browser.wait_for(f"innerWidth < {WIDTH * 0.6}", 10)
+        self.browser.wait_for(f"Math.abs(document.getElementById('canvas').getBoundingClientRect().height"
+                              f" - {box[3] / 2}) < 2", 10)
+        self.assertEqual(g.state()["focused"], before)
+        card = 5  # off the page's centre, so a mapping that ignores the zoom misses it
+        g.tap_point(s["cells"][card])
+        s = g.wait_until(lambda s: any(v != 0 for v in s["cardStates"]), 10, "a card to turn")
+        self.assertEqual([c for c, v in enumerate(s["cardStates"]) if v != 0], [card])
 
 
 if __name__ == "__main__":

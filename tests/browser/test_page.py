@@ -223,6 +223,46 @@ class NewBuildTest(unittest.TestCase):
                 self.assertEqual(self.browser.js(MARKERS)["rest"], [])
 
 
+    def test_a_second_pack_the_site_no_longer_has_starts_the_page_again_once(self):
+        # A host that names packs by build: A's is gone once B is up, and
+        # the page starts again on B; a host that lost the pack altogether
+        # gets one more try, then the line. No loop, nothing run.
+        with open(os.path.join(self.builds["A"], "loader.js"), encoding="utf-8") as f:
+            pack_a = re.search(r"REST_PACK = '([^']+)'", f.read()).group(1)
+        rest = r"/(assets_loader\.js|assets\.data)\?"
+        for case, gone, deployed, loads, settles_on in (
+                ("renamed", rest + "pack=" + re.escape(pack_a), "B", 2, "B"),
+                ("lost", rest, None, 2, None)):
+            with self.subTest(case=case):
+                deploy(self.builds["A"], self.live)
+                self.server.handler.gone.clear()
+                self.browser.close()
+                self.browser = Browser(**PHONE)
+                self.addCleanup(self.browser.close)
+                self.game = Game(self.browser)
+                self.open_held()
+                self.server.remove(gone)
+                if deployed:
+                    deploy(self.builds[deployed], self.live)
+                self.browser.js("window.brindleReleaseRest()")
+                if settles_on:
+                    self.assertEqual(self.settled(), {"first": [settles_on], "rest": [settles_on]})
+                    self.game.open_screen("btn_order.png", "PlayOrder")
+                else:
+                    self.browser.wait_for("document.getElementById('status').textContent.includes('new version')", 60)
+                    self.assertFalse(self.browser.js("Module.brindleRestLoaded"))
+                self.browser.pump(1.0)
+                seen = [p for m, p in self.browser.events if m == "Page.frameNavigated" and not p["frame"].get("parentId")]
+                self.assertEqual([p["frame"]["url"] for p in seen], [self.url()] * loads)
+                # The browser reports each refused request; only those failed, and nothing else was said.
+                self.assertTrue(self.browser.failed_requests)
+                for failed in self.browser.failed_requests:
+                    self.assertRegex(failed, gone + r".*: .*404")
+                self.browser.failed_requests.clear()
+                self.assertEqual(self.browser.console_errors, [])
+                self.assertEqual(self.browser.exceptions, [])
+
+
 class FirstFrameTimingTest(SiteTest):
     def test_the_first_frame_is_a_user_timing_from_the_navigation(self):
         self.load()
@@ -287,6 +327,67 @@ class PageLanguageTest(SiteTest):
         # The page says it, as an error, once.
         self.assertEqual(self.browser.console_errors, [line])
         self.browser.console_errors.clear()
+
+
+# Notes the status line each time it changes: its text, whether it shows,
+# and whether the game has drawn its first frame.
+STATUS_LINES = """
+window.brindleLines = [];
+document.addEventListener('DOMContentLoaded', () => {
+  const line = document.getElementById('status');
+  const note = () => brindleLines.push([line.textContent, getComputedStyle(line).display !== 'none',
+                                        window.brindleFirstFrameMs !== undefined]);
+  note();
+  new MutationObserver(note).observe(line, {childList: true, characterData: true, subtree: true});
+  new MutationObserver(note).observe(document.documentElement, {attributes: true, attributeFilter: ['class']});
+});
+"""
+
+
+class LoadingProgressTest(SiteTest):
+    def test_the_loading_line_counts_up_and_is_gone_at_the_first_frame(self):
+        for lang in ("en", "ja"):
+            with self.subTest(lang=lang):
+                # A first visit (nothing of the packs kept), on a slow link, so
+                # the first pack's download takes several steps.
+                self.browser.close()
+                self.browser = Browser(**self.profile)
+                self.addCleanup(self.browser.close)
+                self.game = Game(self.browser)
+                self.browser.send("Page.addScriptToEvaluateOnNewDocument", source=STATUS_LINES)
+                self.browser.send("Network.emulateNetworkConditions", offline=False, latency=20,
+                                  downloadThroughput=1_500_000, uploadThroughput=-1)
+                self.load(query=f"seed=1&lang={lang}")
+                self.game.wait_until(lambda s: s["screen"] == "MainMenu", 30, "the menu")
+                self.browser.wait_for("Module.brindleRestLoaded === true", 60)
+                lines = self.browser.js("brindleLines")
+                before = [text for text, shown, drawn in lines if shown and not drawn]
+                for text in before:
+                    self.assertRegex(text, "^" + re.escape(LOADING[lang]) + r"( \d+%)?$")
+                shares = [int(m.group(1)) for m in (re.search(r"(\d+)%$", t) for t in before) if m]
+                self.assertGreater(len(set(shares)), 2, lines)
+                self.assertTrue(any(0 < p < 100 for p in shares), lines)
+                self.assertEqual(shares, sorted(shares), lines)
+                # From the first frame on nothing shows, the second pack's download included.
+                self.assertEqual([l for l in lines if l[2] and l[1]], [], lines)
+                self.assertFalse(self.browser.js("getComputedStyle(document.getElementById('status')).display !== 'none'"))
+
+
+class MissingScriptTest(SiteTest):
+    # The scripts after the loader arrive side by side; one the site lacks is said by name.
+    expected_failures = (r"/(menu_loader|game)\.js: .*404",)
+
+    def test_a_script_the_site_lacks_is_said_by_name(self):
+        for script in ("menu_loader.js", "game.js"):
+            with self.subTest(script=script):
+                self.server.handler.gone.clear()
+                self.server.remove("^/" + re.escape(script) + "$")
+                self.browser.open(self.page())
+                line = self.browser.wait_for("(() => { const s = document.getElementById('status');"
+                                             " return !s.hidden && s.textContent.startsWith('Cannot') && s.textContent; })()", 30)
+                self.assertEqual(line, f"Cannot load {script}.")
+                self.browser.pump(0.5)
+                self.assertIsNone(self.browser.js("window.brindleFirstFrameMs"))
 
 
 class ZoomTest(SiteTest):

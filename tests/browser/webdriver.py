@@ -121,10 +121,15 @@ class _Driven:
                              {"type": "pointerUp", "button": 0}]}]
 
 
+# WebDriver's code points for the keys the cases press.
+WEBDRIVER_KEYS = {"ArrowDown": "\ue015", "ArrowUp": "\ue013", "ArrowLeft": "\ue012", "ArrowRight": "\ue014",
+                  "Enter": "\ue007", "Escape": "\ue00c"}
+
+
 class FirefoxBrowser(_Driven):
     engine = "firefox"
 
-    def __init__(self, width=540, height=960):
+    def __init__(self, width=540, height=960, languages=None):
         super().__init__()
         if not os.access(FIREFOX, os.X_OK):
             raise Unavailable(f"{FIREFOX} is missing (Debian package firefox-esr)")
@@ -137,11 +142,13 @@ class FirefoxBrowser(_Driven):
                 "app.update.auto": False, "network.captive-portal-service.enabled": False,
                 "network.connectivity-service.enabled": False, "browser.safebrowsing.update.enabled": False,
                 "extensions.update.enabled": False, "media.autoplay.default": 0,
+                **({"intl.accept_languages": languages} if languages else {}),
             }.items():
                 f.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
         port = free_port()
         self.proc = subprocess.Popen(
-            [FIREFOX, "--remote-debugging-port", str(port), "--profile", self.profile, "--no-remote",
+            [FIREFOX, "--remote-debugging-port", str(port), "--remote-allow-system-access", "--profile", self.profile,
+             "--no-remote",
              "--new-instance", f"--width={width}", f"--height={height}", "about:blank"],
             env=dict(os.environ, DISPLAY=self.x.display), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         self.ws = None
@@ -254,6 +261,22 @@ class FirefoxBrowser(_Driven):
     def screenshot(self):
         return base64.b64decode(self.send("browsingContext.captureScreenshot", context=self.context)["data"])
 
+    def key(self, key, code, key_code):
+        value = WEBDRIVER_KEYS.get(key, key)
+        self.send("input.performActions", context=self.context, actions=[
+            {"type": "key", "id": "keyboard", "actions": [{"type": "keyDown", "value": value},
+                                                          {"type": "keyUp", "value": value}]}])
+
+    def zoom(self, factor):
+        """The browser's own page zoom (View, Zoom In), as a player sets it, from the browser window's script."""
+        window = next(c["context"] for c in self.send("browsingContext.getTree", **{"moz:scope": "chrome"})["contexts"]
+                      if c["url"] == "chrome://browser/content/browser.xhtml")
+        r = self.send("script.evaluate", target={"context": window}, awaitPromise=True,
+                      expression=f"FullZoom.setZoom({factor}, gBrowser.selectedBrowser);"
+                                 " ZoomManager.getZoomForBrowser(gBrowser.selectedBrowser)")
+        if r.get("type") != "success":
+            raise RuntimeError(f"zoom: {r}")
+
 
 class WebKitBrowser(_Driven):
     """MiniBrowser in automation mode. WebDriver classic reports neither the
@@ -262,8 +285,10 @@ class WebKitBrowser(_Driven):
     engine = "webkit"
     reports_failed_requests = False
 
-    def __init__(self, width=540, height=960):
+    def __init__(self, width=540, height=960, languages=None):
         super().__init__()
+        if languages:
+            raise Unavailable("MiniBrowser has no language setting (it takes the process's locale)")
         for path, package in ((WEBKIT_DRIVER, "webkit2gtk-driver"), (MINIBROWSER, "libwebkit2gtk-4.1-0")):
             if not os.access(path, os.X_OK):
                 raise Unavailable(f"{path} is missing (Debian package {package})")

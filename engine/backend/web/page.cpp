@@ -2,6 +2,7 @@
 // tabs, and the signal that the first frame is on the canvas.
 #include <emscripten.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <utility>
@@ -165,6 +166,20 @@ EM_JS(bool, pageAssetsIn, (), {
     return !(typeof Module !== 'undefined' && Module.brindleRestLoaded === false);
 });
 
+// One channel for every step; its messages are tasks the browser never delays as it does nested timeouts.
+EM_JS(void, pageRunSoon, (int fn), {
+    var soon = Module.brindleSoon;
+    if (!soon) {
+        soon = Module.brindleSoon = {steps: [], channel: new MessageChannel()};
+        soon.channel.port1.onmessage = function() {
+            var step = soon.steps.shift();
+            if (step) callUserCallback(function() { getWasmTableEntry(step)(); });
+        };
+    }
+    soon.steps.push(fn);
+    soon.channel.port2.postMessage(null);
+});
+
 EM_JS(void, pageReady, (), {
     if (typeof document !== 'undefined') document.documentElement.classList.add('brindle-running');
     if (typeof Module.onGameReady === 'function') Module.onGameReady();
@@ -186,6 +201,8 @@ void shareOnPage(const std::string& text, const std::vector<uint8_t>& jpeg, cons
 void openInNewTab(const std::string& url) { pageOpen(url.c_str()); }
 
 void markPageReady() { pageReady(); }
+
+void runSoon(void (*fn)()) { pageRunSoon(int(reinterpret_cast<intptr_t>(fn))); }
 
 namespace {
 std::string taken(char* raw) {

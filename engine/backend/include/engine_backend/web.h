@@ -87,6 +87,11 @@ void onStorageChangedElsewhere(const std::string& prefix, std::function<void()> 
 void downloadOnPage(const std::string& fileName, const std::string& mimeType, const std::string& text);
 // Tells the page the game has drawn its first frame and is running.
 void markPageReady();
+// Calls fn in a task of its own, as soon as the page has run what is
+// waiting (input, painting): a step of a long start that keeps the page
+// answering. Unlike a zero timeout, a chain of these is never slowed to
+// one step per 4 ms.
+void runSoon(void (*fn)());
 // Shows a one-line message over the page (the game could not start).
 void showPageError(const std::string& message);
 // ---- the page's frame loop ----
