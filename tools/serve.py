@@ -23,6 +23,10 @@ SMALLEST = 256
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Headers and body are separate writes: with Nagle's algorithm on, every
+    # response after a kept-alive connection's first would wait for the
+    # browser's delayed acknowledgement (about 40 ms each).
+    disable_nagle_algorithm = True
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES}
     cache = {}  # path -> (mtime, size, gzip bytes)
     lock = threading.Lock()
