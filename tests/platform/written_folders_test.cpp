@@ -29,7 +29,22 @@ protected:
         fs::create_directories(root / "elsewhere");
         std::ofstream(root / "victim") << "precious";
     }
-    void TearDown() override { fs::remove_all(root); }
+    void TearDown() override {
+        engine::setWallClock(nullptr);
+        fs::remove_all(root);
+    }
+    // Shares data/screenshot.jpg as a result, through a desktop with a
+    // notifier and a clipboard; what the share said on stderr.
+    std::string shareTheScreenshot() {
+        engine::setWallClock(std::make_shared<desktop_test::FixedClock>());
+        platform::DesktopOutlets out;
+        out.notify = [](const std::string&, const std::string&) { return true; };
+        out.copyText = [](const std::string&) { return true; };
+        auto host = platform::makeDesktopHost((root / "data").string(), out);
+        testing::internal::CaptureStderr();
+        host->tweet("result", (root / "data" / "screenshot.jpg").string());
+        return testing::internal::GetCapturedStderr();
+    }
     fs::path root;
 };
 
@@ -89,37 +104,21 @@ TEST_F(WrittenFolders, AFolderThatIsALinkOrAnotherUsersIsRefusedWithOneLine) {
 // The shared folder as a link into someone else's folder: the share writes
 // nothing there.
 TEST_F(WrittenFolders, ASharedFolderThatIsALinkGetsNothing) {
-    engine::setWallClock(std::make_shared<desktop_test::FixedClock>());
     fs::create_symlink(root / "elsewhere", root / "data" / "shared");
     std::ofstream(root / "data" / "screenshot.jpg") << "jpeg";
-    platform::DesktopOutlets out;
-    out.notify = [](const std::string&, const std::string&) { return true; };
-    out.copyText = [](const std::string&) { return true; };
-    auto host = platform::makeDesktopHost((root / "data").string(), out);
-    testing::internal::CaptureStderr();
-    host->tweet("result", (root / "data" / "screenshot.jpg").string());
-    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string said = shareTheScreenshot();
     EXPECT_NE(said.find("is a symbolic link"), std::string::npos) << said;
     EXPECT_TRUE(fs::is_empty(root / "elsewhere"));
-    engine::setWallClock(nullptr);
 }
 
 // A link planted where the capture is looked for is not moved into the
 // shared folder: that would share whatever it points at.
 TEST_F(WrittenFolders, AScreenshotThatIsALinkIsNotShared) {
-    engine::setWallClock(std::make_shared<desktop_test::FixedClock>());
     fs::create_symlink(root / "victim", root / "data" / "screenshot.jpg");
-    platform::DesktopOutlets out;
-    out.notify = [](const std::string&, const std::string&) { return true; };
-    out.copyText = [](const std::string&) { return true; };
-    auto host = platform::makeDesktopHost((root / "data").string(), out);
-    testing::internal::CaptureStderr();
-    host->tweet("result", (root / "data" / "screenshot.jpg").string());
-    testing::internal::GetCapturedStderr();
+    shareTheScreenshot();
     for (const auto& e : fs::directory_iterator(root / "data" / "shared"))
         EXPECT_NE(e.path().extension(), ".jpg") << e.path() << " was shared";
     EXPECT_EQ(readFile(root / "victim"), "precious");
-    engine::setWallClock(nullptr);
 }
 
 }  // namespace
