@@ -70,6 +70,22 @@ private:
 class StoreCrashTest : public ::testing::Test {
 protected:
     void TearDown() override { engine::setKeyValueStore(nullptr); }
+    // Runs the child in `mode`, kills it once it has printed `lines` lines
+    // and gives the last one; empty when it ended sooner or did not die by the kill.
+    std::string lastLineBeforeKill(const char* mode, int lines) {
+        Child child(path, mode);
+        if (!child.started()) return "";
+        std::string line;
+        for (int i = 0; i < lines; ++i) line = child.readLine();
+        child.killNow();
+        const int status = child.wait();
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? line : "";
+    }
+    // A kill mid-write is not damage: nothing of the store is moved aside.
+    void expectNothingMovedAside() {
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_EQ(e.path().filename().string().find(".corrupt-"), std::string::npos) << e.path();
+    }
     ScratchDir dir;
     std::string path = dir.file("settings.db");
 };
@@ -93,20 +109,13 @@ TEST_F(StoreCrashTest, EveryTypedValueSurvivesARestartOfTheProcess) {
 // be in the store, and the store must open as it is, not as damaged.
 TEST_F(StoreCrashTest, SaveThatReturnedSurvivesSigkill) {
     for (int linesToRead : {1, 2, 5, 17, 40}) {
-        Child child(path, "count");
-        ASSERT_TRUE(child.started());
-        std::string line;
-        for (int i = 0; i < linesToRead; ++i) line = child.readLine();
-        child.killNow();
-        int status = child.wait();
-        ASSERT_FALSE(line.empty()) << "child ended early, status " << status;
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        const std::string line = lastLineBeforeKill("count", linesToRead);
+        ASSERT_FALSE(line.empty()) << "the child ended before the kill, or not by it";
         ASSERT_EQ(std::stoi(line), linesToRead);
 
         auto store = engine::backend::openSqliteStore(path);
         EXPECT_GE(store->getInt("counter"), linesToRead);
-        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-            EXPECT_EQ(e.path().filename().string().find(".corrupt-"), std::string::npos) << e.path();
+        expectNothingMovedAside();
     }
 }
 
@@ -114,20 +123,14 @@ TEST_F(StoreCrashTest, SaveThatReturnedSurvivesSigkill) {
 // in order, and the file opens as it is.
 TEST_F(StoreCrashTest, RunThatReturnedSurvivesSigkill) {
     for (int linesToRead : {1, 3, 25}) {
-        Child child(path, "runs");
-        ASSERT_TRUE(child.started());
-        std::string line;
-        for (int i = 0; i < linesToRead; ++i) line = child.readLine();
-        child.killNow();
-        int status = child.wait();
-        ASSERT_FALSE(line.empty()) << "child ended early, status " << status;
+        const std::string line = lastLineBeforeKill("runs", linesToRead);
+        ASSERT_FALSE(line.empty()) << "the child ended before the kill, or not by it";
         ASSERT_EQ(std::stoi(line), linesToRead);
 
         auto runs = engine::backend::storeRunHistory(engine::backend::openSqliteStore(path))->runs();
         ASSERT_GE(runs.size(), size_t(linesToRead));
         for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].value, double(i + 1)) << i;
-        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-            EXPECT_EQ(e.path().filename().string().find(".corrupt-"), std::string::npos) << e.path();
+        expectNothingMovedAside();
         for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
     }
 }
