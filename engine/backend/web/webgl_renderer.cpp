@@ -222,6 +222,8 @@ void WebGlRenderer::contextLost() {
     kept_ = false;
     vertices_.clear();
     indices_.clear();
+    commands_.clear();
+    batchStart_ = 0;
     // Deleting on a lost context frees only the names the GL layer keeps.
     for (GlTexture* t : liveTextures()) {
         if (t->id) glDeleteTextures(1, &t->id);
@@ -267,19 +269,31 @@ void WebGlRenderer::setBufferSize(int width, int height) {
 void WebGlRenderer::startFrame() {
     vertices_.clear();
     indices_.clear();
+    commands_.clear();
     batchTexture_ = 0;
+    batchStart_ = 0;
+    areaUndrawn_ = false;
     callsThisFrame_ = 0;
     glViewport(0, 0, bufferW_, bufferH_);
 }
 
+void WebGlRenderer::startArea(const PixelBox& box, bool scissor, const Color4& clear) {
+    flush();
+    Command c{};
+    c.kind = Command::Area;
+    c.box = box;
+    c.scissor = scissor;
+    c.clear = true;
+    c.clearColor[0] = clear.r / 255.0f;
+    c.clearColor[1] = clear.g / 255.0f;
+    c.clearColor[2] = clear.b / 255.0f;
+    commands_.push_back(c);
+    areaUndrawn_ = true;
+}
+
 void WebGlRenderer::beginFrame(const Color4& clear) {
     startFrame();
-    if (scissoring_) {
-        glDisable(GL_SCISSOR_TEST);
-        scissoring_ = false;
-    }
-    glClearColor(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    startArea({0, 0, bufferW_, bufferH_}, false, clear);
 }
 
 bool WebGlRenderer::beginPartialFrame() {
@@ -288,39 +302,24 @@ bool WebGlRenderer::beginPartialFrame() {
     return true;
 }
 
-namespace {
-struct PixelBox {
-    int x0, y0, x1, y1;
-};
-
 // The buffer pixels an area of points touches, whole pixels around it.
-PixelBox pixelsOf(const Rect& area, Size points, int bufferW, int bufferH) {
-    const double sx = bufferW / double(points.width), sy = bufferH / double(points.height);
+WebGlRenderer::PixelBox WebGlRenderer::pixelsOf(const Rect& area) const {
+    const double sx = bufferW_ / double(points_.width), sy = bufferH_ / double(points_.height);
     PixelBox b{int(std::floor(area.minX() * sx)), int(std::floor(area.minY() * sy)),
                int(std::ceil(area.maxX() * sx)), int(std::ceil(area.maxY() * sy))};
-    b.x0 = std::clamp(b.x0, 0, bufferW);
-    b.x1 = std::clamp(b.x1, b.x0, bufferW);
-    b.y0 = std::clamp(b.y0, 0, bufferH);
-    b.y1 = std::clamp(b.y1, b.y0, bufferH);
+    b.x0 = std::clamp(b.x0, 0, bufferW_);
+    b.x1 = std::clamp(b.x1, b.x0, bufferW_);
+    b.y0 = std::clamp(b.y0, 0, bufferH_);
+    b.y1 = std::clamp(b.y1, b.y0, bufferH_);
     return b;
 }
-}  // namespace
 
 void WebGlRenderer::repaintArea(const Rect& area, const Color4& clear) {
-    flush();
-    const PixelBox b = pixelsOf(area, points_, bufferW_, bufferH_);
-    if (!scissoring_) {
-        glEnable(GL_SCISSOR_TEST);
-        scissoring_ = true;
-    }
-    // Both origins are bottom-left.
-    glScissor(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
-    glClearColor(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    startArea(pixelsOf(area), true, clear);
 }
 
 Rect WebGlRenderer::paintedArea(const Rect& area) const {
-    const PixelBox b = pixelsOf(area, points_, bufferW_, bufferH_);
+    const PixelBox b = pixelsOf(area);
     const double px = points_.width / double(bufferW_), py = points_.height / double(bufferH_);
     const float x0 = float(b.x0 * px), y0 = float(b.y0 * py);
     return Rect(x0, y0, float(b.x1 * px) - x0, float(b.y1 * py) - y0);
@@ -336,6 +335,46 @@ GLuint WebGlRenderer::textureId(const Texture* texture, bool& opaque) const {
     return handle->id;
 }
 
+// Whether the triangles are one upright rectangle, as two triangles split
+// along a diagonal, that holds the newest area's every pixel centre by a
+// margin no rounding on the way to the GPU can cross. Anything else (a
+// turned picture, a fan, an overlap) keeps the clear.
+bool WebGlRenderer::coversOpaquely(const Vertex* vertices, int vertexCount, const int* indices, int count) const {
+    if (vertexCount != 4 || count != 6) return false;
+    float xs[2] = {vertices[0].x, vertices[0].x}, ys[2] = {vertices[0].y, vertices[0].y};
+    for (int i = 1; i < 4; ++i) {
+        xs[0] = std::min(xs[0], vertices[i].x);
+        xs[1] = std::max(xs[1], vertices[i].x);
+        ys[0] = std::min(ys[0], vertices[i].y);
+        ys[1] = std::max(ys[1], vertices[i].y);
+    }
+    // Each corner of the rectangle, by which side it is on: bit 0 right, bit 1 top.
+    int cornerOf[4], seen = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Vertex& v = vertices[i];
+        const bool left = v.x == xs[0], right = v.x == xs[1], bottom = v.y == ys[0], top = v.y == ys[1];
+        if ((!left && !right) || (!bottom && !top) || xs[0] == xs[1] || ys[0] == ys[1]) return false;
+        cornerOf[i] = (right ? 1 : 0) | (top ? 2 : 0);
+        seen |= 1 << cornerOf[i];
+    }
+    if (seen != 15) return false;
+    // Two triangles of three corners each cover the rectangle only when the
+    // corners they leave out are opposite ones.
+    int missing[2];
+    for (int t = 0; t < 2; ++t) {
+        int used = 0;
+        for (int k = 0; k < 3; ++k) used |= 1 << cornerOf[indices ? indices[t * 3 + k] : t * 3 + k];
+        if (__builtin_popcount(unsigned(used)) != 3) return false;
+        missing[t] = __builtin_ctz(unsigned(~used & 15));
+    }
+    if ((missing[0] ^ missing[1]) != 3) return false;
+    const Command& area = commands_.back();
+    const double sx = bufferW_ / double(points_.width), sy = bufferH_ / double(points_.height);
+    const double margin = 0.25;
+    return xs[0] * sx <= area.box.x0 + margin && xs[1] * sx >= area.box.x1 - margin &&
+           ys[0] * sy <= area.box.y0 + margin && ys[1] * sy >= area.box.y1 - margin;
+}
+
 void WebGlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount,
                                   const int* indices, int indexCount) {
     if (!program_ || !vertices || vertexCount <= 0 || size_t(vertexCount) > kMaxBatchVertices) return;
@@ -345,12 +384,18 @@ void WebGlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices
     if (!id) return;
     const int count = checkedTriangleCount(vertices, vertexCount, indices, indexCount);
     if (count <= 0) return;
-
-    if (!indices_.empty() && (id != batchTexture_ || vertices_.size() + size_t(vertexCount) > kMaxBatchVertices))
-        flush();
-    batchTexture_ = id;
     for (int i = 0; i < vertexCount && opaque; ++i) opaque = vertices[i].a == 255;
-    batchOpaque_ = (indices_.empty() || batchOpaque_) && opaque;
+    // Without blending an opaque picture replaces every pixel it covers.
+    if (areaUndrawn_ && !commands_.empty()) {
+        areaUndrawn_ = false;
+        if (opaque && coversOpaquely(vertices, vertexCount, indices, count)) commands_.back().clear = false;
+    }
+
+    // 16-bit indices reach only so far into the frame's vertices.
+    if (vertices_.size() + size_t(vertexCount) > kMaxBatchVertices) submit();
+    if (indices_.size() > batchStart_ && id != batchTexture_) flush();
+    batchOpaque_ = (indices_.size() == batchStart_ || batchOpaque_) && opaque;
+    batchTexture_ = id;
     const size_t base = vertices_.size();
     for (int i = 0; i < vertexCount; ++i) {
         const Vertex& v = vertices[i];
@@ -359,27 +404,75 @@ void WebGlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices
     for (int i = 0; i < count; ++i) indices_.push_back(uint16_t(base + size_t(indices ? indices[i] : i)));
 }
 
+// Closes the batch being gathered into a draw of the frame.
 void WebGlRenderer::flush() {
-    if (indices_.empty()) return;
-    glBindTexture(GL_TEXTURE_2D, batchTexture_);
-    // Blending an opaque source gives the source itself; a software GL
-    // (SwiftShader, some phones' fallback) fills far faster without it.
-    if (blending_ == batchOpaque_) {
-        blending_ = !batchOpaque_;
-        if (blending_) glEnable(GL_BLEND);
-        else glDisable(GL_BLEND);
+    if (indices_.size() == batchStart_) return;
+    Command c{};
+    c.kind = Command::Draw;
+    c.texture = batchTexture_;
+    c.opaque = batchOpaque_;
+    c.firstIndex = batchStart_;
+    c.indexCount = indices_.size() - batchStart_;
+    commands_.push_back(c);
+    batchStart_ = indices_.size();
+}
+
+// Sends what the frame has recorded so far. An area cut in two by a full
+// vertex buffer carries on under the same scissor, already cleared.
+void WebGlRenderer::submit() {
+    flush();
+    if (!commands_.empty()) {
+        if (!indices_.empty()) {
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(GpuVertex)), vertices_.data(),
+                         GL_STREAM_DRAW);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint16_t)), indices_.data(),
+                         GL_STREAM_DRAW);
+        }
+        GLuint bound = 0;
+        for (Command& c : commands_) {
+            if (c.kind == Command::Area) {
+                if (scissoring_ != c.scissor) {
+                    scissoring_ = c.scissor;
+                    if (scissoring_) glEnable(GL_SCISSOR_TEST);
+                    else glDisable(GL_SCISSOR_TEST);
+                }
+                if (c.scissor) glScissor(c.box.x0, c.box.y0, c.box.x1 - c.box.x0, c.box.y1 - c.box.y0);
+                if (c.clear) {
+                    glClearColor(c.clearColor[0], c.clearColor[1], c.clearColor[2], 1.0f);
+                    glClear(GL_COLOR_BUFFER_BIT);
+                    c.clear = false;
+                }
+                continue;
+            }
+            if (c.texture != bound) glBindTexture(GL_TEXTURE_2D, bound = c.texture);
+            // Blending an opaque source gives the source itself; a software GL
+            // (SwiftShader, some phones' fallback) fills far faster without it.
+            if (blending_ == c.opaque) {
+                blending_ = !c.opaque;
+                if (blending_) glEnable(GL_BLEND);
+                else glDisable(GL_BLEND);
+            }
+            glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_SHORT,
+                           reinterpret_cast<const void*>(c.firstIndex * sizeof(uint16_t)));
+            ++callsThisFrame_;
+            ++callsTotal_;
+        }
     }
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(GpuVertex)), vertices_.data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint16_t)), indices_.data(), GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, GLsizei(indices_.size()), GL_UNSIGNED_SHORT, nullptr);
-    ++callsThisFrame_;
-    ++callsTotal_;
+    // The newest area stays, for what the frame draws into it next.
+    Command* area = nullptr;
+    for (Command& c : commands_)
+        if (c.kind == Command::Area) area = &c;
+    const Command kept = area ? *area : Command{};
+    commands_.clear();
+    if (area) commands_.push_back(kept);
     vertices_.clear();
     indices_.clear();
+    batchStart_ = 0;
 }
 
 void WebGlRenderer::endFrame() {
-    flush();
+    submit();
+    commands_.clear();
     if (scissoring_) {
         glDisable(GL_SCISSOR_TEST);
         scissoring_ = false;
@@ -390,7 +483,7 @@ void WebGlRenderer::endFrame() {
 
 bool WebGlRenderer::readPixels(Image& out) {
     if (lost_) return false;
-    flush();
+    submit();
     Image image;
     image.width = bufferW_;
     image.height = bufferH_;

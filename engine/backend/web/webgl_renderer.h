@@ -1,7 +1,11 @@
 // The engine's Renderer on WebGL 1: one shader (position, texture
-// coordinate, vertex colour), triangles batched per texture through one
-// vertex and one index buffer. The drawing buffer is preserved, so a frame
-// repaints only its changed areas, each scissored to whole buffer pixels.
+// coordinate, vertex colour), triangles batched per texture. A frame's
+// clears and draws are recorded and sent at its end, after one upload of
+// all its vertices and indices: on a software GL every call is fanned out
+// to each rasterizer thread, so a call saved is worth more than the pixels.
+// The drawing buffer is preserved, so a frame repaints only its changed
+// areas, each scissored to whole buffer pixels; an area whose first draw
+// covers it opaquely is not cleared first.
 // Drawing into a framebuffer at the game's 1080 x 1920 points instead would
 // still cost one full-screen textured quad to present every changed frame,
 // which is what drawing everything costs (bench/web_run measures both), and
@@ -61,7 +65,27 @@ private:
         float x, y, u, v;
         uint8_t r, g, b, a;
     };
+    struct PixelBox {
+        int x0, y0, x1, y1;
+    };
+    // One step of a frame, in the order the game asked for it.
+    struct Command {
+        enum Kind { Area, Draw } kind;
+        // Area: the box to scissor (none for a whole frame) and its clear,
+        // dropped when the area's first draw covers it opaquely.
+        PixelBox box;
+        bool scissor, clear;
+        float clearColor[3];
+        // Draw: a run of the frame's indices with one texture.
+        GLuint texture;
+        bool opaque;
+        size_t firstIndex, indexCount;
+    };
+    PixelBox pixelsOf(const Rect& area) const;
     void flush();
+    void submit();
+    void startArea(const PixelBox& box, bool scissor, const Color4& clear);
+    bool coversOpaquely(const Vertex* vertices, int vertexCount, const int* indices, int count) const;
     bool makeGlObjects();
     void warmPipelines();
     void startFrame();
@@ -72,11 +96,15 @@ private:
     GLuint program_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
     GLint projection_ = -1;
     GLuint batchTexture_ = 0;
+    size_t batchStart_ = 0;
     bool batchOpaque_ = false, blending_ = true, lost_ = false;
+    // The newest area has had no draw yet: its clear may still be dropped.
+    bool areaUndrawn_ = false;
     // The buffer holds the last frame drawn (at this size, in this context).
     bool kept_ = false, scissoring_ = false;
     std::vector<GpuVertex> vertices_;
     std::vector<uint16_t> indices_;
+    std::vector<Command> commands_;
     int callsThisFrame_ = 0, callsLastFrame_ = 0;
     uint64_t callsTotal_ = 0;
 };
