@@ -45,7 +45,7 @@ void FrameRecord::drawTriangles(const Texture* texture, const Vertex* vertices, 
                                 int indexCount) {
     if (!vertices || vertexCount <= 0) return;
     Run run{texture, texture ? texture->serial() : 0, uint32_t(vertices_.size()), uint32_t(vertexCount),
-            uint32_t(indices_.size()), indices ? uint32_t(std::max(indexCount, 0)) : 0, indices != nullptr, Rect()};
+            uint32_t(indices_.size()), indices ? uint32_t(std::max(indexCount, 0)) : 0, indices != nullptr, Rect(), true};
     float x0 = vertices[0].x, x1 = x0, y0 = vertices[0].y, y1 = y0;
     for (int i = 0; i < vertexCount; ++i) {
         x0 = std::min(x0, vertices[i].x);
@@ -54,6 +54,8 @@ void FrameRecord::drawTriangles(const Texture* texture, const Vertex* vertices, 
         y1 = std::max(y1, vertices[i].y);
     }
     run.bounds = {x0, y0, x1 - x0, y1 - y0};
+    // A sprite scaled to nothing changes no pixel however it moves or fades.
+    run.covers = x0 != x1 && y0 != y1;
     vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
     if (indices) indices_.insert(indices_.end(), indices, indices + run.indexCount);
     runs_.push_back(run);
@@ -61,6 +63,7 @@ void FrameRecord::drawTriangles(const Texture* texture, const Vertex* vertices, 
 
 void FrameRecord::replay(Renderer& target, const Rect* area) const {
     for (const Run& run : runs_) {
+        if (!run.covers) continue;
         // Rasterizing may touch the pixel a bound ends in.
         if (area && !overlaps(*area, Rect(run.bounds.minX() - 1, run.bounds.minY() - 1, run.bounds.size.width + 2,
                                           run.bounds.size.height + 2)))
@@ -92,7 +95,9 @@ bool FrameRecord::changedAreas(const FrameRecord& before, std::vector<Rect>& are
         ++tail;
 
     // Whole pixels around the bound, with one to spare for the rasterizer's rounding.
-    auto add = [&](const Rect& r) {
+    auto add = [&](const Run& run) {
+        if (!run.covers) return;
+        const Rect& r = run.bounds;
         float x0 = std::max(0.0f, std::floor(r.minX()) - 1), y0 = std::max(0.0f, std::floor(r.minY()) - 1);
         float x1 = std::min(size_.width, std::ceil(r.maxX()) + 1), y1 = std::min(size_.height, std::ceil(r.maxY()) + 1);
         if (!(x0 < x1 && y0 < y1)) return;  // off the surface, or not a number
@@ -113,17 +118,17 @@ bool FrameRecord::changedAreas(const FrameRecord& before, std::vector<Rect>& are
     if (n == m) {
         for (size_t i = head; i < n - tail; ++i) {
             if (sameRun(runs_[i], before, before.runs_[i])) continue;
-            add(runs_[i].bounds);
-            add(before.runs_[i].bounds);
+            add(runs_[i]);
+            add(before.runs_[i]);
             if (areas.size() > kMaxAreas) return false;
         }
     } else {
         for (size_t i = head; i < n - tail; ++i) {
-            add(runs_[i].bounds);
+            add(runs_[i]);
             if (areas.size() > kMaxAreas) return false;
         }
         for (size_t i = head; i < m - tail; ++i) {
-            add(before.runs_[i].bounds);
+            add(before.runs_[i]);
             if (areas.size() > kMaxAreas) return false;
         }
     }

@@ -39,6 +39,9 @@ private:
         uint32_t firstVertex, vertexCount, firstIndex, indexCount;
         bool indexed;
         Rect bounds;
+        // False when every vertex is on one line: such triangles have no
+        // area, so the run is kept for lining frames up but never drawn.
+        bool covers;
     };
     bool sameRun(const Run& a, const FrameRecord& other, const Run& b) const;
 

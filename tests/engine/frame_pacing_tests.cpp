@@ -159,8 +159,9 @@ TEST_F(DrawOnChange, AStillPictureIsDrawnOnceAndEachChangeOnce) {
     Texture* a = TextureCache::instance().addImage(pixels(8, 8), "a");
     Texture* b = TextureCache::instance().addImage(pixels(8, 8), "b");
     Sprite* textured = Sprite::createWithTexture(a);
+    Sprite* speck = solid(200, 200, 30, 30);
     Node* holder = Node::create();
-    for (Node* n : std::initializer_list<Node*>{label, other, textured}) holder->addChild(n);
+    for (Node* n : std::initializer_list<Node*>{label, other, textured, speck}) holder->addChild(n);
     scene->addChild(holder);
     holder->setVisible(false);
     framesOver(1);
@@ -188,6 +189,13 @@ TEST_F(DrawOnChange, AStillPictureIsDrawnOnceAndEachChangeOnce) {
         {"texture of the same size", [&] { textured->setTexture(b); }, 1},
         {"child removed", [&] { label->removeFromParent(); }, 1},
         {"whole frame asked for", [&] { Director::instance().invalidateFrame(); }, 1},
+        {"a sprite added", [&] { move(speck, scene, 6); }, 1},
+        {"shrunk to nothing", [&] { speck->setScale(0); }, 1},
+        {"nothing that moves", [&] { speck->setPosition(220, 210); }, 0},
+        {"nothing that fades", [&] { speck->setOpacity(40); }, 0},
+        {"flattened to a line", [&] { speck->setScale(0, 1); }, 0},
+        {"a line that moves", [&] { speck->setPosition(240, 230); }, 0},
+        {"grown back", [&] { speck->setScale(1); }, 1},
     };
     for (const auto& c : cases) {
         c.change();
