@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "engine/services.h"
+#include "shown_cells.h"
 #include "triangle_check.h"
 
 namespace engine::backend::web {
@@ -50,6 +51,7 @@ struct GlTexture {
     // pictures made at run time (text, a fetched icon), their pixels.
     std::string file;
     std::vector<uint8_t> pixels;
+    ShownCells cells;
 };
 
 // Every texture alive, whichever renderer made it (a page has one context).
@@ -325,54 +327,16 @@ Rect WebGlRenderer::paintedArea(const Rect& area) const {
     return Rect(x0, y0, float(b.x1 * px) - x0, float(b.y1 * py) - y0);
 }
 
-GLuint WebGlRenderer::textureId(const Texture* texture, bool& opaque) const {
+GLuint WebGlRenderer::textureId(const Texture* texture, bool& opaque, const ShownCells*& cells) const {
     opaque = true;
+    cells = nullptr;
     if (!texture) return white_;
     // Only handles this code made may be looked into.
     if (texture->destroyHandle != &destroyGlTexture || !texture->handle()) return 0;
     const auto* handle = static_cast<const GlTexture*>(texture->handle());
     opaque = handle->opaque;
+    cells = &handle->cells;
     return handle->id;
-}
-
-// Whether the triangles are one upright rectangle, as two triangles split
-// along a diagonal, that holds the newest area's every pixel centre by a
-// margin no rounding on the way to the GPU can cross. Anything else (a
-// turned picture, a fan, an overlap) keeps the clear.
-bool WebGlRenderer::coversOpaquely(const Vertex* vertices, int vertexCount, const int* indices, int count) const {
-    if (vertexCount != 4 || count != 6) return false;
-    float xs[2] = {vertices[0].x, vertices[0].x}, ys[2] = {vertices[0].y, vertices[0].y};
-    for (int i = 1; i < 4; ++i) {
-        xs[0] = std::min(xs[0], vertices[i].x);
-        xs[1] = std::max(xs[1], vertices[i].x);
-        ys[0] = std::min(ys[0], vertices[i].y);
-        ys[1] = std::max(ys[1], vertices[i].y);
-    }
-    // Each corner of the rectangle, by which side it is on: bit 0 right, bit 1 top.
-    int cornerOf[4], seen = 0;
-    for (int i = 0; i < 4; ++i) {
-        const Vertex& v = vertices[i];
-        const bool left = v.x == xs[0], right = v.x == xs[1], bottom = v.y == ys[0], top = v.y == ys[1];
-        if ((!left && !right) || (!bottom && !top) || xs[0] == xs[1] || ys[0] == ys[1]) return false;
-        cornerOf[i] = (right ? 1 : 0) | (top ? 2 : 0);
-        seen |= 1 << cornerOf[i];
-    }
-    if (seen != 15) return false;
-    // Two triangles of three corners each cover the rectangle only when the
-    // corners they leave out are opposite ones.
-    int missing[2];
-    for (int t = 0; t < 2; ++t) {
-        int used = 0;
-        for (int k = 0; k < 3; ++k) used |= 1 << cornerOf[indices ? indices[t * 3 + k] : t * 3 + k];
-        if (__builtin_popcount(unsigned(used)) != 3) return false;
-        missing[t] = __builtin_ctz(unsigned(~used & 15));
-    }
-    if ((missing[0] ^ missing[1]) != 3) return false;
-    const Command& area = commands_.back();
-    const double sx = bufferW_ / double(points_.width), sy = bufferH_ / double(points_.height);
-    const double margin = 0.25;
-    return xs[0] * sx <= area.box.x0 + margin && xs[1] * sx >= area.box.x1 - margin &&
-           ys[0] * sy <= area.box.y0 + margin && ys[1] * sy >= area.box.y1 - margin;
 }
 
 void WebGlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount,
@@ -380,15 +344,33 @@ void WebGlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices
     if (!program_ || !vertices || vertexCount <= 0 || size_t(vertexCount) > kMaxBatchVertices) return;
     // A texture that cannot be used draws nothing rather than a solid block.
     bool opaque = true;
-    GLuint id = textureId(texture, opaque);
+    const ShownCells* cells = nullptr;
+    GLuint id = textureId(texture, opaque, cells);
     if (!id) return;
-    const int count = checkedTriangleCount(vertices, vertexCount, indices, indexCount);
+    int count = checkedTriangleCount(vertices, vertexCount, indices, indexCount);
     if (count <= 0) return;
-    for (int i = 0; i < vertexCount && opaque; ++i) opaque = vertices[i].a == 255;
+    bool clear = true;
+    for (int i = 0; i < vertexCount; ++i) {
+        opaque = opaque && vertices[i].a == 255;
+        clear = clear && vertices[i].a == 0;
+    }
     // Without blending an opaque picture replaces every pixel it covers.
     if (areaUndrawn_ && !commands_.empty()) {
         areaUndrawn_ = false;
-        if (opaque && coversOpaquely(vertices, vertexCount, indices, count)) commands_.back().clear = false;
+        const PixelBox& box = commands_.back().box;
+        if (opaque && coversBox(vertices, vertexCount, indices, count, bufferW_ / double(points_.width),
+                                bufferH_ / double(points_.height), box.x0, box.y0, box.x1, box.y1))
+            commands_.back().clear = false;
+    }
+    // Blended, a sample with alpha 0 leaves its pixel as it was: what is
+    // wholly see-through is not filled.
+    if (clear) return;
+    if (cells && trimQuad(*cells, vertices, vertexCount, indices, count, trimmedVertices_, trimmedIndices_)) {
+        if (trimmedIndices_.empty()) return;
+        vertices = trimmedVertices_.data();
+        vertexCount = int(trimmedVertices_.size());
+        indices = trimmedIndices_.data();
+        count = int(trimmedIndices_.size());
     }
 
     // 16-bit indices reach only so far into the frame's vertices.
@@ -512,7 +494,7 @@ Texture* WebGlRenderer::createTexture(const Image& image, const std::string& fil
         id = upload(image.width, image.height, image.rgba.data());
         if (!id) return nullptr;
     }
-    auto* handle = new GlTexture{id, allOpaque(image), image.width, image.height, {}, {}};
+    auto* handle = new GlTexture{id, allOpaque(image), image.width, image.height, {}, {}, shownCells(image)};
     // An asset is read again from its file; anything else keeps its pixels.
     if (!file.empty() && FileUtils::instance().isFileExist(file)) handle->file = file;
     else handle->pixels.assign(image.rgba.begin(), image.rgba.begin() + std::ptrdiff_t(bytes));

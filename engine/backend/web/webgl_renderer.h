@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/renderer.h"
+#include "shown_cells.h"
 
 namespace engine::backend::web {
 
@@ -85,11 +86,10 @@ private:
     void flush();
     void submit();
     void startArea(const PixelBox& box, bool scissor, const Color4& clear);
-    bool coversOpaquely(const Vertex* vertices, int vertexCount, const int* indices, int count) const;
     bool makeGlObjects();
     void warmPipelines();
     void startFrame();
-    GLuint textureId(const Texture* texture, bool& opaque) const;
+    GLuint textureId(const Texture* texture, bool& opaque, const ShownCells*& cells) const;
 
     Size points_;
     int bufferW_ = 1, bufferH_ = 1;
@@ -105,6 +105,9 @@ private:
     std::vector<GpuVertex> vertices_;
     std::vector<uint16_t> indices_;
     std::vector<Command> commands_;
+    // A quad cut to the parts of its picture that show.
+    std::vector<Vertex> trimmedVertices_;
+    std::vector<int> trimmedIndices_;
     int callsThisFrame_ = 0, callsLastFrame_ = 0;
     uint64_t callsTotal_ = 0;
 };
