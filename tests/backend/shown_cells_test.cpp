@@ -56,6 +56,8 @@ TEST(ShownCells, ACellShowsWhatFilteringCanReachFromInsideIt) {
          ".##./..../"},
         {"and at its right edge in the cell after", picture(32, 16, {{15, 3}}), 4, 2, ".##./..../"},
         {"at a row's edge in the row beside", picture(32, 16, {{4, 7}}), 4, 2, "#.../#.../"},
+        {"a texel a step in from the edges shows in its own cell alone", picture(32, 24, {{9, 9}, {14, 14}}), 4, 3,
+         "..../.#../..../"},
         {"the faintest texel counts", picture(32, 16, {{28, 12}}, 1), 4, 2, "..../...#/"},
         {"at the picture's corner, no cell beyond", picture(32, 16, {{31, 15}}), 4, 2, "..../...#/"},
         // 20 texels: cells of 7, 7 and 6.
@@ -164,6 +166,24 @@ TEST(ShownCells, AQuadIsCutToItsShownCells) {
         expectCut(vertices, indices, c.m, c.shownArea, c.what);
     }
 
+    // Content at each edge of the picture: the first and last rows and
+    // columns are cut like any other.
+    struct EdgeCase {
+        const char* what;
+        Image image;
+    };
+    const std::vector<EdgeCase> edges = {
+        {"the top row only", block(64, 64, 16, 0, 32, 4)},
+        {"the bottom row only", block(64, 64, 16, 60, 32, 64)},
+        {"the left column only", block(64, 64, 0, 16, 4, 32)},
+        {"the right column only", block(64, 64, 60, 16, 64, 32)},
+    };
+    for (const EdgeCase& e : edges) {
+        const Quad q = quad(0, 0, 64, 64);
+        ASSERT_TRUE(trimQuad(shownCells(e.image), q.corners, 4, q.indices, 6, vertices, indices)) << e.what;
+        expectCut(vertices, indices, {0, 0, 64, 64, 0, 0, 1, 1}, 32.0 * 8, e.what);
+    }
+
     // Cells of an uneven shape: a ring leaves its middle out, and the rows
     // that show the same columns are one band.
     Image ring = block(64, 64, 0, 0, 64, 64);
@@ -195,15 +215,25 @@ TEST(ShownCells, WhatCannotBeCutIsDrawnAsItIs) {
     // Each triangle leaves out a corner beside the other's: a gap and an overlap.
     const int sameSide[6] = {0, 1, 2, 0, 1, 3};
     std::copy(sameSide, sameSide + 6, adjacentGaps.indices);
+    Quad sameCorner = quad(0, 0, 64, 64);
+    sameCorner.corners[1].u = sameCorner.corners[0].u;
+    Quad offInX = quad(0, 0, 64, 64);
+    offInX.corners[3].x += 5;
+    Quad offInY = quad(0, 0, 64, 64);
+    offInY.corners[3].y += 5;
     Quad outside = quad(0, 0, 64, 64, 0, 0, 1.5f, 1);
     Quad twoPoints = quad(0, 0, 64, 64, 0, 0, 0, 1);
     Quad badIndex = quad(0, 0, 64, 64);
     badIndex.indices[4] = 7;
     const ShownCells opaque = shownCells(Image{8, 8, std::vector<uint8_t>(256, 255)});
     const ShownCells full = shownCells(block(64, 64, 0, 0, 64, 64));
+    const ShownCells farCorner = shownCells(picture(64, 64, {{63, 0}}));
     const std::vector<Case> cases = {
         {"a turned quad", turned, &cells},
         {"corners of different colours", tinted, &cells},
+        {"two corners at one texture coordinate", sameCorner, &cells},
+        {"one corner off the rectangle across", offInX, &cells},
+        {"one corner off the rectangle up", offInY, &cells},
         {"two triangles on one half", overlapping, &cells},
         {"triangles leaving out neighbouring corners", adjacentGaps, &cells},
         {"coordinates beyond the picture", outside, &cells},
@@ -213,6 +243,7 @@ TEST(ShownCells, WhatCannotBeCutIsDrawnAsItIs) {
         {"every cell shown", quad(0, 0, 64, 64), &full},
         // Cells 0..1 x 0..1 are all shown: the quad shows them whole.
         {"only shown cells in view", quad(0, 0, 64, 64, 8 / 64.f, 0, 24 / 64.f, 16 / 64.f), &cells},
+        {"only the far corner's shown cell in view", quad(0, 0, 8, 8, 56 / 64.f, 0, 1, 8 / 64.f), &farCorner},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(trimQuad(*c.cells, c.q.corners, 4, c.q.indices, 6, vertices, indices)) << c.what;

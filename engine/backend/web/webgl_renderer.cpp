@@ -224,8 +224,6 @@ void WebGlRenderer::contextLost() {
     kept_ = false;
     vertices_.clear();
     indices_.clear();
-    commands_.clear();
-    batchStart_ = 0;
     // Deleting on a lost context frees only the names the GL layer keeps.
     for (GlTexture* t : liveTextures()) {
         if (t->id) glDeleteTextures(1, &t->id);
@@ -272,9 +270,9 @@ void WebGlRenderer::startFrame() {
     vertices_.clear();
     indices_.clear();
     commands_.clear();
+    area_ = SIZE_MAX;
     batchTexture_ = 0;
     batchStart_ = 0;
-    areaUndrawn_ = false;
     callsThisFrame_ = 0;
     glViewport(0, 0, bufferW_, bufferH_);
 }
@@ -289,8 +287,8 @@ void WebGlRenderer::startArea(const PixelBox& box, bool scissor, const Color4& c
     c.clearColor[0] = clear.r / 255.0f;
     c.clearColor[1] = clear.g / 255.0f;
     c.clearColor[2] = clear.b / 255.0f;
+    area_ = commands_.size();
     commands_.push_back(c);
-    areaUndrawn_ = true;
 }
 
 void WebGlRenderer::beginFrame(const Color4& clear) {
@@ -304,24 +302,26 @@ bool WebGlRenderer::beginPartialFrame() {
     return true;
 }
 
+namespace {
 // The buffer pixels an area of points touches, whole pixels around it.
-WebGlRenderer::PixelBox WebGlRenderer::pixelsOf(const Rect& area) const {
-    const double sx = bufferW_ / double(points_.width), sy = bufferH_ / double(points_.height);
+PixelBox pixelsOf(const Rect& area, Size points, int bufferW, int bufferH) {
+    const double sx = bufferW / double(points.width), sy = bufferH / double(points.height);
     PixelBox b{int(std::floor(area.minX() * sx)), int(std::floor(area.minY() * sy)),
                int(std::ceil(area.maxX() * sx)), int(std::ceil(area.maxY() * sy))};
-    b.x0 = std::clamp(b.x0, 0, bufferW_);
-    b.x1 = std::clamp(b.x1, b.x0, bufferW_);
-    b.y0 = std::clamp(b.y0, 0, bufferH_);
-    b.y1 = std::clamp(b.y1, b.y0, bufferH_);
+    b.x0 = std::clamp(b.x0, 0, bufferW);
+    b.x1 = std::clamp(b.x1, b.x0, bufferW);
+    b.y0 = std::clamp(b.y0, 0, bufferH);
+    b.y1 = std::clamp(b.y1, b.y0, bufferH);
     return b;
 }
+}  // namespace
 
 void WebGlRenderer::repaintArea(const Rect& area, const Color4& clear) {
-    startArea(pixelsOf(area), true, clear);
+    startArea(pixelsOf(area, points_, bufferW_, bufferH_), true, clear);
 }
 
 Rect WebGlRenderer::paintedArea(const Rect& area) const {
-    const PixelBox b = pixelsOf(area);
+    const PixelBox b = pixelsOf(area, points_, bufferW_, bufferH_);
     const double px = points_.width / double(bufferW_), py = points_.height / double(bufferH_);
     const float x0 = float(b.x0 * px), y0 = float(b.y0 * py);
     return Rect(x0, y0, float(b.x1 * px) - x0, float(b.y1 * py) - y0);
@@ -354,13 +354,13 @@ void WebGlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices
         opaque = opaque && vertices[i].a == 255;
         clear = clear && vertices[i].a == 0;
     }
-    // Without blending an opaque picture replaces every pixel it covers.
-    if (areaUndrawn_ && !commands_.empty()) {
-        areaUndrawn_ = false;
-        const PixelBox& box = commands_.back().box;
-        if (opaque && coversBox(vertices, vertexCount, indices, count, bufferW_ / double(points_.width),
-                                bufferH_ / double(points_.height), box.x0, box.y0, box.x1, box.y1))
-            commands_.back().clear = false;
+    // Without blending an opaque picture replaces every pixel it covers,
+    // the area's clear and whatever was drawn into it before.
+    if (opaque && area_ < commands_.size()) {
+        Command& area = commands_[area_];
+        if (coversBox(vertices, vertexCount, indices, count, bufferW_ / double(points_.width),
+                      bufferH_ / double(points_.height), area.box.x0, area.box.y0, area.box.x1, area.box.y1))
+            area.clear = false;
     }
     // Blended, a sample with alpha 0 leaves its pixel as it was: what is
     // wholly see-through is not filled.
@@ -441,12 +441,13 @@ void WebGlRenderer::submit() {
         }
     }
     // The newest area stays, for what the frame draws into it next.
-    Command* area = nullptr;
-    for (Command& c : commands_)
-        if (c.kind == Command::Area) area = &c;
-    const Command kept = area ? *area : Command{};
-    commands_.clear();
-    if (area) commands_.push_back(kept);
+    if (area_ < commands_.size()) {
+        const Command kept = commands_[area_];
+        commands_.assign(1, kept);
+        area_ = 0;
+    } else {
+        commands_.clear();
+    }
     vertices_.clear();
     indices_.clear();
     batchStart_ = 0;
@@ -455,6 +456,7 @@ void WebGlRenderer::submit() {
 void WebGlRenderer::endFrame() {
     submit();
     commands_.clear();
+    area_ = SIZE_MAX;
     if (scissoring_) {
         glDisable(GL_SCISSOR_TEST);
         scissoring_ = false;

@@ -4,8 +4,8 @@
 // all its vertices and indices: on a software GL every call is fanned out
 // to each rasterizer thread, so a call saved is worth more than the pixels.
 // The drawing buffer is preserved, so a frame repaints only its changed
-// areas, each scissored to whole buffer pixels; an area whose first draw
-// covers it opaquely is not cleared first.
+// areas, each scissored to whole buffer pixels; an area a picture covers
+// opaquely is not cleared first.
 // Drawing into a framebuffer at the game's 1080 x 1920 points instead would
 // still cost one full-screen textured quad to present every changed frame,
 // which is what drawing everything costs (bench/web_run measures both), and
@@ -17,6 +17,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,11 @@
 #include "shown_cells.h"
 
 namespace engine::backend::web {
+
+// Whole pixels of the drawing buffer, bottom-left origin.
+struct PixelBox {
+    int x0, y0, x1, y1;
+};
 
 class WebGlRenderer : public Renderer {
 public:
@@ -66,9 +72,6 @@ private:
         float x, y, u, v;
         uint8_t r, g, b, a;
     };
-    struct PixelBox {
-        int x0, y0, x1, y1;
-    };
     // One step of a frame, in the order the game asked for it.
     struct Command {
         enum Kind { Area, Draw } kind;
@@ -82,7 +85,6 @@ private:
         bool opaque;
         size_t firstIndex, indexCount;
     };
-    PixelBox pixelsOf(const Rect& area) const;
     void flush();
     void submit();
     void startArea(const PixelBox& box, bool scissor, const Color4& clear);
@@ -98,13 +100,13 @@ private:
     GLuint batchTexture_ = 0;
     size_t batchStart_ = 0;
     bool batchOpaque_ = false, blending_ = true, lost_ = false;
-    // The newest area has had no draw yet: its clear may still be dropped.
-    bool areaUndrawn_ = false;
     // The buffer holds the last frame drawn (at this size, in this context).
     bool kept_ = false, scissoring_ = false;
     std::vector<GpuVertex> vertices_;
     std::vector<uint16_t> indices_;
     std::vector<Command> commands_;
+    // Where the area being drawn into is in commands_ (none: SIZE_MAX).
+    size_t area_ = SIZE_MAX;
     // A quad cut to the parts of its picture that show.
     std::vector<Vertex> trimmedVertices_;
     std::vector<int> trimmedIndices_;
