@@ -1,8 +1,10 @@
 // The engine's Renderer on WebGL 1: one shader (position, texture
 // coordinate, vertex colour), triangles batched per texture. A frame's
 // clears and draws are recorded and sent at its end, after one upload of
-// all its vertices and indices: on a software GL every call is fanned out
-// to each rasterizer thread, so a call saved is worth more than the pixels.
+// all its vertices and indices: a software GL wakes every rasterizer thread
+// for each call, and fills each pixel of each layer, so both are saved
+// where no pixel changes for it (the see-through parts of pictures are not
+// filled either).
 // The drawing buffer is preserved, so a frame repaints only its changed
 // areas, each scissored to whole buffer pixels; an area a picture covers
 // opaquely is not cleared first.
@@ -76,7 +78,7 @@ private:
     struct Command {
         enum Kind { Area, Draw } kind;
         // Area: the box to scissor (none for a whole frame) and its clear,
-        // dropped when the area's first draw covers it opaquely.
+        // dropped when a draw covers the box opaquely.
         PixelBox box;
         bool scissor, clear;
         float clearColor[3];
