@@ -410,7 +410,6 @@ void WebGlRenderer::submit() {
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint16_t)), indices_.data(),
                          GL_STREAM_DRAW);
         }
-        GLuint bound = 0;
         for (Command& c : commands_) {
             if (c.kind == Command::Area) {
                 if (scissoring_ != c.scissor) {
@@ -426,7 +425,7 @@ void WebGlRenderer::submit() {
                 }
                 continue;
             }
-            if (c.texture != bound) glBindTexture(GL_TEXTURE_2D, bound = c.texture);
+            glBindTexture(GL_TEXTURE_2D, c.texture);
             // Blending an opaque source gives the source itself; a software GL
             // (SwiftShader, some phones' fallback) fills far faster without it.
             if (blending_ == c.opaque) {
